@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quorvane {
+
+struct ShellStartResult {
+    bool Started = false;
+    // The started process, when the shell reports one (SEE_MASK_NOCLOSEPROCESS; the
+    // handle is closed at once).
+    std::optional<std::uint32_t> ProcessId;
+    // On failure: the system's error code and its message.
+    std::uint32_t ErrorCode = 0;
+    std::string ErrorMessage;
+};
+
+// Starts a file through the shell with the default verb (ShellExecuteExW). Never throws;
+// the caller decides what a failure means.
+class ShellExecution {
+public:
+    // Empty arguments pass none; an empty working folder lets the shell use the current one.
+    static ShellStartResult Start(const std::string& file, const std::string& arguments,
+                                  const std::string& workingFolder);
+    // AllowSetForegroundWindow(ASFW_ANY); true on success.
+    static bool AllowSetForegroundWindowAny();
+};
+
+}  // namespace quorvane

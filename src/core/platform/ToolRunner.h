@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quorvane {
+
+struct ToolRunResult {
+    bool Started = false;
+    // When the tool could not be started: the system's error code and message.
+    std::uint32_t ErrorCode = 0;
+    std::string ErrorMessage;
+    std::int32_t ExitCode = 0;
+    // The whole standard error, decoded from the console's OEM code page to UTF-8.
+    std::string StandardError;
+};
+
+// Runs a command-line tool found by the system's search: no window, no shell, standard
+// output and error to pipes drained while it runs, standard input inherited, no time limit.
+// Every handle is released on every path. Never throws.
+class ToolRunner {
+public:
+    static ToolRunResult Run(const std::string& tool, const std::string& arguments);
+};
+
+}  // namespace quorvane

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorvane {
+
+// Text helpers of the core. Strings are UTF-8; where Windows counts UTF-16 code units,
+// these count them so. All comparisons are ordinal and culture-invariant.
+class Text {
+public:
+    // Malformed UTF-8 becomes U+FFFD.
+    static std::u16string ToUtf16(std::string_view utf8);
+    // A lone surrogate becomes U+FFFD.
+    static std::string ToUtf8(std::u16string_view utf16);
+    static std::size_t Utf16Length(std::string_view utf8);
+    // The longest prefix of at most maxUnits UTF-16 code units.
+    static std::string TruncateUtf16(std::string_view utf8, std::size_t maxUnits);
+
+    // Ordinal comparison ignoring case: each UTF-16 code unit is upper-cased by simple
+    // invariant case mapping before it is compared.
+    static bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+    static int CompareIgnoreCase(std::string_view a, std::string_view b);
+    static bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix);
+    static char16_t ToUpperInvariant(char16_t c);
+    // ASCII letters only.
+    static std::string ToLowerAscii(std::string_view text);
+
+    static bool IsUnicodeWhiteSpace(char32_t c);
+    static std::string_view TrimUnicodeWhiteSpace(std::string_view text);
+
+    // The part after the last "\" or "/"; the whole text when there is none.
+    static std::string_view FileNamePart(std::string_view path);
+    // The part before the last "\" or "/", without it ("C:\" for a file at a drive root);
+    // empty when there is none.
+    static std::string_view FolderPart(std::string_view path);
+};
+
+}  // namespace quorvane

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tracker/NativeTray.h"
+#include "tracker/TrayMenuItem.h"
+
+namespace quorvane {
+
+// The hidden tray window with its icon, popup menu, hotkeys and message loop. Knows nothing
+// of workspaces: the application hands it a tooltip and five callbacks.
+class TrayManager {
+public:
+    using MenuBuilder = std::function<std::vector<TrayMenuItem>()>;
+    using Action = std::function<void()>;
+    // Hotkey id -> (modifiers, virtual key); std::nullopt stands for "no map".
+    using HotkeyMap = std::map<std::int32_t, std::pair<std::uint32_t, std::uint32_t>>;
+    using HotkeyMapProvider = std::function<std::optional<HotkeyMap>()>;
+    using HotkeyAction = std::function<void(std::int32_t)>;
+
+    static constexpr std::uint32_t WM_APP_TRAYICON = 0x8001;
+    static constexpr std::uint32_t WM_APP_REFRESH_HOTKEYS = 0x8002;
+    static constexpr std::uint32_t IconId = 1;
+
+    TrayManager(std::string tooltip, MenuBuilder menuBuilder, Action displayChange, Action doubleClick,
+                HotkeyMapProvider hotkeyMapProvider, HotkeyAction hotkeyAction);
+    TrayManager(const TrayManager&) = delete;
+    TrayManager& operator=(const TrayManager&) = delete;
+    ~TrayManager();
+
+    // Window, icon, hotkeys, then the message loop; returns when the loop ends, or at once
+    // when the window cannot be created.
+    void Run();
+    // Any thread: posts WM_APP+2 when the window exists.
+    void RequestHotkeyRefresh();
+    TrayHwnd Hwnd() const { return hwnd_.load(std::memory_order_acquire); }
+
+    const std::string& Tooltip() const { return tooltip_; }
+    const std::vector<std::int32_t>& RegisteredHotkeyIds() const { return registeredIds_; }
+
+    static void SafeInvoke(const Action& action);
+
+private:
+    void AddIcon();
+    static TrayHicon LoadAppIcon();
+    TrayLresult WndProcImpl(TrayHwnd hwnd, std::uint32_t message, TrayWparam wParam, TrayLparam lParam);
+    void RegisterHotkeys();
+    void ShowMenu();
+
+    std::string tooltip_;
+    MenuBuilder menuBuilder_;
+    Action displayChange_;
+    Action doubleClick_;
+    HotkeyMapProvider hotkeyMapProvider_;
+    HotkeyAction hotkeyAction_;
+    std::vector<std::int32_t> registeredIds_;
+    WndProc wndProc_;
+    std::atomic<TrayHwnd> hwnd_{0};
+    NOTIFYICONDATA iconData_{};
+};
+
+}  // namespace quorvane

@@ -1,0 +1,31 @@
+#include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "core/text/Text.h"
+#include "tracker/Program.h"
+
+namespace {
+
+std::vector<std::string> CommandLineArguments() {
+    int count = 0;
+    LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 1; argv != nullptr && i < count; ++i) {
+        args.push_back(quorvane::Text::ToUtf8(reinterpret_cast<const char16_t*>(argv[i])));
+    }
+    ::LocalFree(argv);
+    return args;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const int exitCode = quorvane::Program::Main(CommandLineArguments());
+    // End here, without static destruction: background restores may still be running.
+    ::ExitProcess(static_cast<UINT>(exitCode));
+}
