@@ -86,7 +86,6 @@ public:
     std::uint32_t AddProcess(std::optional<std::string> imagePath, bool openFails = false);
     HMONITOR AddMonitor(SimMonitor monitor);
     void SetShellWindow(HWND hwnd);
-    void SetOwnProcessId(std::uint32_t pid);  // what SystemInfo::CurrentProcessId reports
 
     // Placements fail for this window (SetWindowPos returns 0).
     void FailSetWindowPos(HWND hwnd);
