@@ -23,8 +23,9 @@ public:
     // Empty arguments pass none; an empty working folder lets the shell use the current one.
     static ShellStartResult Start(const std::string& file, const std::string& arguments,
                                   const std::string& workingFolder);
-    // AllowSetForegroundWindow(ASFW_ANY); true on success.
-    static bool AllowSetForegroundWindowAny();
+    static constexpr std::uint32_t ASFW_ANY = 0xFFFFFFFFu;
+    // AllowSetForegroundWindow of user32; true on success.
+    static bool AllowSetForegroundWindow(std::uint32_t processId);
 };
 
 }  // namespace quorvane
