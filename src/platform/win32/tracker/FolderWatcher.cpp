@@ -1,0 +1,114 @@
+#include "tracker/FolderWatcher.h"
+
+#include <windows.h>
+
+#include <thread>
+#include <vector>
+
+#include "core/Exceptions.h"
+#include "core/text/Text.h"
+#include "platform/win32/UniqueHandle.h"
+
+namespace quorvane {
+namespace {
+
+constexpr DWORD NotifyFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE;  // 0x11
+
+std::wstring Wide(const std::string& utf8) {
+    const std::u16string units = Text::ToUtf16(utf8);
+    return {units.begin(), units.end()};
+}
+
+std::string Utf8(const wchar_t* text, std::size_t length) {
+    return Text::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
+}
+
+}  // namespace
+
+struct FolderWatcher::Impl {
+    UniqueKernelHandle Directory;
+    UniqueKernelHandle Stop{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    Handler OnChange;
+    std::thread Worker;
+
+    void Watch();
+    void Deliver(const std::vector<DWORD>& buffer);
+};
+
+void FolderWatcher::Impl::Watch() {
+    UniqueKernelHandle ready{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    // DWORD elements keep the notification records aligned as Windows requires.
+    std::vector<DWORD> buffer(16 * 1024);
+    for (;;) {
+        OVERLAPPED overlapped{};
+        overlapped.hEvent = ready.get();
+        ::ResetEvent(ready.get());
+        if (!::ReadDirectoryChangesW(Directory.get(), buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(DWORD)),
+                                     FALSE, NotifyFilter, nullptr, &overlapped, nullptr)) {
+            return;
+        }
+        const HANDLE waits[] = {Stop.get(), ready.get()};
+        const DWORD signalled = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+        if (signalled != WAIT_OBJECT_0 + 1) {
+            ::CancelIoEx(Directory.get(), &overlapped);
+            DWORD ignored = 0;
+            ::GetOverlappedResult(Directory.get(), &overlapped, &ignored, TRUE);
+            return;
+        }
+        DWORD bytes = 0;
+        if (!::GetOverlappedResult(Directory.get(), &overlapped, &bytes, FALSE)) return;
+        // Zero bytes: the batch overflowed and is lost; nothing listens for that.
+        if (bytes > 0) Deliver(buffer);
+    }
+}
+
+void FolderWatcher::Impl::Deliver(const std::vector<DWORD>& buffer) {
+    const auto* bytes = reinterpret_cast<const BYTE*>(buffer.data());
+    std::string renamedFrom;
+    for (;;) {
+        const auto* info = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(bytes);
+        const std::string name = Utf8(info->FileName, info->FileNameLength / sizeof(wchar_t));
+        switch (info->Action) {
+            case FILE_ACTION_ADDED:
+                if (MatchesJsonPattern(name)) OnChange(FolderChange::Created, name);
+                break;
+            case FILE_ACTION_REMOVED:
+                if (MatchesJsonPattern(name)) OnChange(FolderChange::Deleted, name);
+                break;
+            case FILE_ACTION_MODIFIED:
+                if (MatchesJsonPattern(name)) OnChange(FolderChange::Changed, name);
+                break;
+            case FILE_ACTION_RENAMED_OLD_NAME:
+                renamedFrom = name;
+                break;
+            case FILE_ACTION_RENAMED_NEW_NAME:
+                if (MatchesJsonPattern(name) || MatchesJsonPattern(renamedFrom)) OnChange(FolderChange::Renamed, name);
+                renamedFrom.clear();
+                break;
+            default:
+                break;
+        }
+        if (info->NextEntryOffset == 0) return;
+        bytes += info->NextEntryOffset;
+    }
+}
+
+FolderWatcher::FolderWatcher(const std::string& folder, Handler handler) : impl_(std::make_unique<Impl>()) {
+    impl_->OnChange = std::move(handler);
+    impl_->Directory.reset(::CreateFileW(Wide(folder).c_str(), FILE_LIST_DIRECTORY,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
+    if (!impl_->Directory) {
+        const DWORD error = ::GetLastError();
+        throw IOException("The folder cannot be watched (error " + std::to_string(error) + "): " + folder);
+    }
+    if (!impl_->Stop) throw IOException("The watcher's stop event cannot be made.");
+    impl_->Worker = std::thread([impl = impl_.get()] { impl->Watch(); });
+}
+
+FolderWatcher::~FolderWatcher() {
+    ::SetEvent(impl_->Stop.get());
+    if (impl_->Worker.joinable()) impl_->Worker.join();
+}
+
+}  // namespace quorvane
