@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "core/models/DateTimeOffset.h"
 
@@ -25,6 +27,23 @@ public:
     static void Advance(std::int64_t milliseconds);
     // Total milliseconds slept through Clock::SleepMilliseconds in the current scope.
     static std::int64_t SleptMilliseconds();
+
+    // Observers of virtual time, for simulated timers: after every advance (a sleep or
+    // Advance, inside a VirtualTime scope) each listener is called with the new monotonic
+    // milliseconds, outside the clock's lock and on the thread that advanced. Calls are
+    // serialised: one advance's listeners run to the end before the next advance's start.
+    // A listener may sleep, advance and add or remove listeners itself (those calls nest
+    // on its thread); it must not wait for another thread that advances time.
+    // RemoveAdvanceListener waits for a call running on another thread, so once it
+    // returns the listener is never called again. Listeners outlive VirtualTime scopes.
+    static int AddAdvanceListener(std::function<void(std::int64_t nowMs)> listener);
+    static void RemoveAdvanceListener(int id);
+
+    // For the substitute's Clock: the virtual readings, none outside a scope.
+    static std::optional<std::int64_t> VirtualUtcTicks();
+    static std::optional<std::int64_t> VirtualMonotonicMilliseconds();
+    // Advances virtual time by a sleep's duration; false outside a scope (then really sleep).
+    static bool SleepVirtually(std::int64_t milliseconds);
 };
 
 }  // namespace quorvane

@@ -1,0 +1,109 @@
+#include "core/services/PersistenceService.h"
+
+#include <exception>
+
+#include "core/logging/Log.h"
+#include "core/models/AppJsonContext.h"
+#include "core/platform/Clock.h"
+#include "core/platform/FileSystem.h"
+#include "core/services/AppPaths.h"
+#include "core/text/Text.h"
+#include "core/text/TextDecoder.h"
+
+namespace quorvane {
+
+namespace {
+
+std::string ReadText(const std::string& path) { return TextDecoder::DecodeFile(FileSystem::ReadAllBytes(path)); }
+
+std::optional<Workspace> ReadWorkspace(const std::string& path) {
+    return AppJsonContext::DeserializeWorkspace(ReadText(path));
+}
+
+bool IsWorkspaceFileName(const DirectoryEntry& entry) {
+    return !entry.IsDirectory && Text::EndsWithIgnoreCase(entry.Name, ".json");
+}
+
+}  // namespace
+
+std::string PersistenceService::SettingsFile() { return FileSystem::Join(AppPaths::Root(), "settings.json"); }
+
+AppSettings PersistenceService::LoadSettings() const {
+    constexpr std::string_view failure = "Lettura settings fallita, uso i default.";
+    try {
+        const std::string path = SettingsFile();
+        if (!FileSystem::FileExists(path)) return AppSettings{};
+        std::optional<AppSettings> settings = AppJsonContext::DeserializeSettings(ReadText(path));
+        return settings ? std::move(*settings) : AppSettings{};
+    } catch (const std::exception& e) {
+        Log::Error(failure, e);
+    } catch (...) {
+        Log::Error(failure, std::current_exception());
+    }
+    return AppSettings{};
+}
+
+void PersistenceService::SaveSettings(const AppSettings& settings) const {
+    AppPaths::EnsureCreated();
+    WriteAtomic(SettingsFile(), AppJsonContext::SerializeSettings(settings));
+}
+
+std::optional<Workspace> PersistenceService::LoadWorkspace(const OptString& id) const {
+    if (!AppPaths::IsValidWorkspaceId(id)) {
+        Log::Write("WARN", "Id di workspace rifiutato: '" + id.value_or("") + "'.");
+        return std::nullopt;
+    }
+    const std::string path = AppPaths::WorkspaceFile(*id);
+    if (!FileSystem::FileExists(path)) return std::nullopt;
+    const std::string failure = "Lettura workspace " + *id + " fallita.";
+    try {
+        return ReadWorkspace(path);
+    } catch (const std::exception& e) {
+        Log::Error(failure, e);
+    } catch (...) {
+        Log::Error(failure, std::current_exception());
+    }
+    return std::nullopt;
+}
+
+std::vector<Workspace> PersistenceService::LoadAllWorkspaces() const {
+    std::vector<Workspace> workspaces;
+    const std::string folder = AppPaths::WorkspacesFolder();
+    if (!FileSystem::DirectoryExists(folder)) return workspaces;
+    for (const DirectoryEntry& entry : FileSystem::ListDirectory(folder)) {
+        if (!IsWorkspaceFileName(entry)) continue;
+        const std::string path = FileSystem::Join(folder, entry.Name);
+        try {
+            if (std::optional<Workspace> workspace = ReadWorkspace(path)) workspaces.push_back(std::move(*workspace));
+        } catch (const std::exception& e) {
+            Log::Error("Workspace illeggibile: " + path, e);
+        } catch (...) {
+            Log::Error("Workspace illeggibile: " + path, std::current_exception());
+        }
+    }
+    return workspaces;
+}
+
+void PersistenceService::SaveWorkspace(Workspace& workspace) const {
+    if (!AppPaths::IsValidWorkspaceId(workspace.Id)) {
+        Log::Write("WARN", "Salvataggio rifiutato, id non valido: '" + workspace.Id.value_or("") + "'.");
+        return;
+    }
+    AppPaths::EnsureCreated();
+    workspace.UpdatedUtc = Clock::UtcNow();
+    WriteAtomic(AppPaths::WorkspaceFile(*workspace.Id), AppJsonContext::SerializeWorkspace(workspace));
+}
+
+// The target only ever changes by one complete file taking its place; a tmp left by a
+// failed step is overwritten by the next save and never read.
+void PersistenceService::WriteAtomic(const std::string& path, const std::string& text) {
+    const std::string tmp = path + ".tmp";
+    FileSystem::WriteAllBytes(tmp, text);
+    if (FileSystem::FileExists(path)) {
+        FileSystem::Replace(path, tmp);
+    } else {
+        FileSystem::MoveNoOverwrite(tmp, path);
+    }
+}
+
+}  // namespace quorvane

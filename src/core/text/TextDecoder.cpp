@@ -1,0 +1,107 @@
+#include "core/text/TextDecoder.h"
+
+#include <cstdint>
+
+#include "core/text/Text.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr char32_t ReplacementCharacter = 0xFFFD;
+
+bool StartsWith(std::string_view bytes, std::string_view mark) { return bytes.substr(0, mark.size()) == mark; }
+
+std::uint32_t Byte(std::string_view bytes, std::size_t index) { return static_cast<unsigned char>(bytes[index]); }
+
+std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
+    std::u16string units;
+    units.reserve(bytes.size() / 2 + 1);
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const std::uint32_t first = Byte(bytes, i), second = Byte(bytes, i + 1);
+        units += static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+    }
+    if (i < bytes.size()) units += static_cast<char16_t>(ReplacementCharacter);  // an odd byte at the end
+    return Text::ToUtf8(units);
+}
+
+void AppendCodePoint(std::u16string& units, char32_t codePoint) {
+    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) codePoint = ReplacementCharacter;
+    if (codePoint > 0xFFFF) {
+        const char32_t offset = codePoint - 0x10000;
+        units += static_cast<char16_t>(0xD800 + (offset >> 10));
+        units += static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
+    } else {
+        units += static_cast<char16_t>(codePoint);
+    }
+}
+
+std::string DecodeUtf32(std::string_view bytes, bool bigEndian) {
+    std::u16string units;
+    units.reserve(bytes.size() / 4 + 1);
+    std::size_t i = 0;
+    for (; i + 3 < bytes.size(); i += 4) {
+        const std::uint32_t b0 = Byte(bytes, i), b1 = Byte(bytes, i + 1), b2 = Byte(bytes, i + 2),
+                            b3 = Byte(bytes, i + 3);
+        AppendCodePoint(units, bigEndian ? (b0 << 24) | (b1 << 16) | (b2 << 8) | b3
+                                         : (b3 << 24) | (b2 << 16) | (b1 << 8) | b0);
+    }
+    if (i < bytes.size()) units += static_cast<char16_t>(ReplacementCharacter);  // a partial unit at the end
+    return Text::ToUtf8(units);
+}
+
+// Well-formed text, the usual case, is handed on as it is without a round trip.
+bool IsWellFormedUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::uint32_t lead = Byte(bytes, i);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length;
+        std::uint32_t low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + length > bytes.size()) return false;
+        const std::uint32_t second = Byte(bytes, i + 1);
+        if (second < low || second > high) return false;
+        for (std::size_t k = 2; k < length; ++k) {
+            if ((Byte(bytes, i + k) & 0xC0) != 0x80) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+std::string DecodeUtf8(std::string_view bytes) {
+    if (IsWellFormedUtf8(bytes)) return std::string(bytes);
+    return Text::ToUtf8(Text::ToUtf16(bytes));
+}
+
+}  // namespace
+
+std::string TextDecoder::DecodeFile(std::string_view bytes) {
+    using namespace std::string_view_literals;
+    // UTF-32 LE starts with the UTF-16 LE mark, so it is tested first.
+    if (StartsWith(bytes, "\xFF\xFE\x00\x00"sv)) return DecodeUtf32(bytes.substr(4), false);
+    if (StartsWith(bytes, "\x00\x00\xFE\xFF"sv)) return DecodeUtf32(bytes.substr(4), true);
+    if (StartsWith(bytes, "\xFF\xFE"sv)) return DecodeUtf16(bytes.substr(2), false);
+    if (StartsWith(bytes, "\xFE\xFF"sv)) return DecodeUtf16(bytes.substr(2), true);
+    if (StartsWith(bytes, "\xEF\xBB\xBF"sv)) return DecodeUtf8(bytes.substr(3));
+    return DecodeUtf8(bytes);
+}
+
+}  // namespace quorvane

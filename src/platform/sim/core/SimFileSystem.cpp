@@ -1,0 +1,58 @@
+#include "platform/sim/core/SimFileSystem.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "core/Exceptions.h"
+
+namespace quorvane {
+
+namespace {
+
+struct InjectedFailure {
+    std::uint64_t Id;
+    SimFileOperation Operation;
+    std::string PathPart;
+};
+
+struct Injections {
+    std::mutex lock;
+    std::vector<InjectedFailure> failures;
+    std::uint64_t nextId = 1;
+};
+
+// Never destroyed: the file system may be used by threads still running at exit.
+Injections& State() {
+    static Injections* const state = new Injections;
+    return *state;
+}
+
+}  // namespace
+
+SimFileSystem::Failure::Failure(SimFileOperation operation, std::string pathPart) {
+    Injections& state = State();
+    std::lock_guard guard(state.lock);
+    id_ = state.nextId++;
+    state.failures.push_back({id_, operation, std::move(pathPart)});
+}
+
+SimFileSystem::Failure::~Failure() {
+    Injections& state = State();
+    std::lock_guard guard(state.lock);
+    std::erase_if(state.failures, [this](const InjectedFailure& failure) { return failure.Id == id_; });
+}
+
+bool SimFileSystem::ShouldFail(SimFileOperation operation, const std::string& path) {
+    Injections& state = State();
+    std::lock_guard guard(state.lock);
+    return std::any_of(state.failures.begin(), state.failures.end(), [&](const InjectedFailure& failure) {
+        return failure.Operation == operation && path.find(failure.PathPart) != std::string::npos;
+    });
+}
+
+void SimFileSystem::ThrowIfInjected(SimFileOperation operation, const std::string& path) {
+    if (ShouldFail(operation, path)) throw IOException("Access is denied. (injected) : '" + path + "'");
+}
+
+}  // namespace quorvane

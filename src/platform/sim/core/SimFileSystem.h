@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quorvane {
+
+// The file operations of FileSystem that a test can make fail.
+enum class SimFileOperation : std::int32_t {
+    FileExists,
+    DirectoryExists,
+    CreateDirectories,
+    ReadAllBytes,
+    WriteAllBytes,
+    AppendAllBytes,
+    Replace,
+    MoveNoOverwrite,
+    DeleteFile,
+    FileSize,
+    LastWriteTime,
+    ListDirectory,
+};
+
+// Failure injection for the substitute's file system, which otherwise is the real POSIX
+// file system (tests run as root, so permissions cannot make anything fail).
+class SimFileSystem {
+public:
+    // While it lives, the operation fails for every path that contains pathPart (for
+    // Replace and MoveNoOverwrite, either of the two paths): the operations that throw
+    // throw IOException, the existence queries answer false. Scopes may overlap and may
+    // be made on any thread.
+    class Failure {
+    public:
+        Failure(SimFileOperation operation, std::string pathPart);
+        ~Failure();
+        Failure(const Failure&) = delete;
+        Failure& operator=(const Failure&) = delete;
+
+    private:
+        std::uint64_t id_;
+    };
+
+    // For the substitute's FileSystem: true when a live scope covers the operation on path.
+    static bool ShouldFail(SimFileOperation operation, const std::string& path);
+    // Throws the injected IOException when a live scope covers the operation on path.
+    static void ThrowIfInjected(SimFileOperation operation, const std::string& path);
+};
+
+}  // namespace quorvane
