@@ -248,6 +248,7 @@ std::optional<std::string> FileSystem::GetFullPath(const std::string& path) {
 }
 
 std::optional<std::string> FileSystem::ExecutablePath() {
+    if (auto overridden = SimFileSystem::ExecutablePathOverride()) return *overridden;
     std::error_code error;
     const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return std::nullopt;

@@ -55,4 +55,26 @@ void SimFileSystem::ThrowIfInjected(SimFileOperation operation, const std::strin
     if (ShouldFail(operation, path)) throw IOException("Access is denied. (injected) : '" + path + "'");
 }
 
+namespace {
+
+std::mutex executablePathLock;
+std::optional<std::optional<std::string>> executablePathOverride;
+
+}  // namespace
+
+SimFileSystem::ExecutablePath::ExecutablePath(std::optional<std::string> path) {
+    std::lock_guard guard(executablePathLock);
+    executablePathOverride = std::move(path);
+}
+
+SimFileSystem::ExecutablePath::~ExecutablePath() {
+    std::lock_guard guard(executablePathLock);
+    executablePathOverride.reset();
+}
+
+std::optional<std::optional<std::string>> SimFileSystem::ExecutablePathOverride() {
+    std::lock_guard guard(executablePathLock);
+    return executablePathOverride;
+}
+
 }  // namespace quorvane

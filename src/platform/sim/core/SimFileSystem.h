@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace quorvane {
@@ -39,6 +40,18 @@ public:
     private:
         std::uint64_t id_;
     };
+
+    // While it lives, FileSystem::ExecutablePath reports this path (none: the system cannot
+    // tell it), so tests can place the running program anywhere.
+    class ExecutablePath {
+    public:
+        explicit ExecutablePath(std::optional<std::string> path);
+        ~ExecutablePath();
+        ExecutablePath(const ExecutablePath&) = delete;
+        ExecutablePath& operator=(const ExecutablePath&) = delete;
+    };
+    // The path a live ExecutablePath scope sets, when one is live.
+    static std::optional<std::optional<std::string>> ExecutablePathOverride();
 
     // For the substitute's FileSystem: true when a live scope covers the operation on path.
     static bool ShouldFail(SimFileOperation operation, const std::string& path);
