@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/Exceptions.h"
+#include "core/logging/Log.h"
+#include "core/platform/FileSystem.h"
+#include "platform/sim/core/SimClock.h"
+#include "platform/sim/core/SimFileSystem.h"
+#include "support/TempDataRoot.h"
+
+namespace quorvane {
+namespace {
+
+namespace outer::inner {
+template <class T>
+class WrappedFailure : public std::runtime_error {
+public:
+    WrappedFailure() : std::runtime_error("wrapped") {}
+};
+}  // namespace outer::inner
+
+class LogTest : public TempDataRoot {
+protected:
+    void SetUp() override {
+        TempDataRoot::SetUp();
+        StartLog();
+    }
+
+    static std::string OlderGeneration() { return LogPath() + ".1"; }
+
+    // The message part of each line, after "[LEVEL] ".
+    static std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = text.find("\r\n", start);
+            if (end == std::string::npos) {
+                lines.push_back(text.substr(start) + "<no line end>");
+                break;
+            }
+            lines.push_back(text.substr(start, end - start));
+            start = end + 2;
+        }
+        return lines;
+    }
+
+    static std::string MessagePart(const std::string& line) {
+        const std::size_t bracket = line.find("] ");
+        return bracket == std::string::npos ? line : line.substr(bracket + 2);
+    }
+};
+
+class TimeZoneScope {
+public:
+    explicit TimeZoneScope(const char* zone) {
+        if (const char* previous = std::getenv("TZ")) previous_ = previous;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~TimeZoneScope() {
+        if (previous_) {
+            ::setenv("TZ", previous_->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> previous_;
+};
+
+TEST_F(LogTest, LineHoldsLocalTimeLevelAndMessageWithCrLf) {
+    const TimeZoneScope zone("CET-1");
+    // 2025-01-15 12:30:00 UTC plus 987 ms and a fraction that must be cut, not rounded.
+    const SimClock::VirtualTime time(DateTimeOffset::FromUtcTicks(638'725'410'000'000'000 + 9'879'999));
+    Log::Write("INFO", "Avvio");
+    Log::Write("WARN", "due\nrighe");
+    Log::Write("", "");
+    EXPECT_EQ("2025-01-15 13:30:00.987 [INFO] Avvio\r\n"
+              "2025-01-15 13:30:00.987 [WARN] due\nrighe\r\n"
+              "2025-01-15 13:30:00.987 [] \r\n",
+              LogText());
+}
+
+TEST_F(LogTest, HoursAreWrittenOnTheTwentyFourHourClockWithLeadingZeros) {
+    const TimeZoneScope zone("UTC0");
+    // 2025-01-05 03:04:05.006 and 2025-01-15 23:00:00.000 UTC
+    const std::int64_t early = 638'716'430'450'060'000;
+    const SimClock::VirtualTime time(DateTimeOffset::FromUtcTicks(early));
+    Log::Write("INFO", "a");
+    SimClock::Advance(10LL * 24 * 3600 * 1000 + 19 * 3600 * 1000 + 55 * 60 * 1000 + 54'994);
+    Log::Write("INFO", "b");
+    EXPECT_EQ("2025-01-05 03:04:05.006 [INFO] a\r\n2025-01-15 23:00:00.000 [INFO] b\r\n", LogText());
+}
+
+TEST_F(LogTest, RotatesAtTheFirstLineAfterTheFileReachesTheLimit) {
+    struct Row {
+        const char* name;
+        std::uint64_t existingBytes;
+        bool rotates;
+    };
+    const std::vector<Row> rows = {
+        {"one byte below the limit", Log::RotationBytes - 1, false},
+        {"at the limit", Log::RotationBytes, true},
+        {"above the limit", Log::RotationBytes + 100, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RemoveRoot();
+        StartLog();
+        const std::string existing(row.existingBytes, 'x');
+        FileSystem::WriteAllBytes(LogPath(), existing);
+
+        Log::Write("INFO", "next");
+
+        EXPECT_EQ(row.rotates, FileSystem::FileExists(OlderGeneration()));
+        if (row.rotates) {
+            EXPECT_EQ(existing, FileSystem::ReadAllBytes(OlderGeneration()));
+            EXPECT_EQ(std::vector<std::string>{"next"}, [&] {
+                std::vector<std::string> messages;
+                for (const std::string& line : Lines(LogText())) messages.push_back(MessagePart(line));
+                return messages;
+            }());
+        } else {
+            EXPECT_EQ(row.existingBytes + 37, FileSystem::FileSize(LogPath()));
+        }
+    }
+}
+
+TEST_F(LogTest, TheLineThatCrossesTheLimitStaysInTheOldFileAndTheNextStartsANewOne) {
+    FileSystem::WriteAllBytes(LogPath(), std::string(Log::RotationBytes - 1, 'x'));
+    Log::Write("INFO", "crosses");
+    Log::Write("INFO", "first of new");
+
+    const std::string older = FileSystem::ReadAllBytes(OlderGeneration());
+    EXPECT_EQ(Log::RotationBytes - 1 + 40, older.size());
+    EXPECT_EQ("crosses", MessagePart(Lines(older.substr(Log::RotationBytes - 1)).at(0)));
+    EXPECT_EQ(std::vector<std::string>{"first of new"}, [&] {
+        std::vector<std::string> messages;
+        for (const std::string& line : Lines(LogText())) messages.push_back(MessagePart(line));
+        return messages;
+    }());
+}
+
+TEST_F(LogTest, RotationReplacesTheOlderGeneration) {
+    FileSystem::WriteAllBytes(OlderGeneration(), "old generation");
+    const std::string full(Log::RotationBytes, 'y');
+    FileSystem::WriteAllBytes(LogPath(), full);
+
+    Log::Write("INFO", "fresh");
+
+    EXPECT_EQ(full, FileSystem::ReadAllBytes(OlderGeneration()));
+    EXPECT_EQ("fresh", MessagePart(Lines(LogText()).at(0)));
+}
+
+TEST_F(LogTest, ARotationThatCannotDeleteLosesTheLineAndIsTriedAgain) {
+    FileSystem::WriteAllBytes(OlderGeneration(), "old generation");
+    const std::string full(Log::RotationBytes, 'y');
+    FileSystem::WriteAllBytes(LogPath(), full);
+    {
+        const SimFileSystem::Failure deleteFails(SimFileOperation::DeleteFile, "tracker.log.1");
+        Log::Write("INFO", "lost");
+        EXPECT_EQ(full, LogText());
+        EXPECT_EQ("old generation", FileSystem::ReadAllBytes(OlderGeneration()));
+    }
+    Log::Write("INFO", "kept");
+
+    EXPECT_EQ(full, FileSystem::ReadAllBytes(OlderGeneration()));
+    EXPECT_EQ(std::vector<std::string>{"kept"}, [&] {
+        std::vector<std::string> messages;
+        for (const std::string& line : Lines(LogText())) messages.push_back(MessagePart(line));
+        return messages;
+    }());
+}
+
+TEST_F(LogTest, AFailedAppendLosesOnlyItsLine) {
+    {
+        const SimFileSystem::Failure appendFails(SimFileOperation::AppendAllBytes, "tracker.log");
+        EXPECT_NO_THROW(Log::Write("INFO", "lost"));
+    }
+    Log::Write("INFO", "kept");
+    EXPECT_EQ("kept", MessagePart(Lines(LogText()).at(0)));
+    EXPECT_EQ(1u, Lines(LogText()).size());
+}
+
+TEST_F(LogTest, ErrorNamesTheExceptionClassWithoutNamespaceOrTemplateArguments) {
+    struct Row {
+        const char* name;
+        std::exception_ptr exception;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"own exception", std::make_exception_ptr(IOException("Accesso negato")),
+         "Salvataggio :: IOException: Accesso negato"},
+        {"standard exception", std::make_exception_ptr(std::out_of_range("index 7")),
+         "Salvataggio :: out_of_range: index 7"},
+        {"empty message ends in colon and blank", std::make_exception_ptr(JsonException("")),
+         "Salvataggio :: JsonException: "},
+        {"template in nested namespaces", std::make_exception_ptr(outer::inner::WrappedFailure<std::vector<int>>()),
+         "Salvataggio :: WrappedFailure: wrapped"},
+        {"not a standard exception", std::make_exception_ptr(42), "Salvataggio :: Exception: "},
+        {"no exception at all", std::exception_ptr(), "Salvataggio :: Exception: "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RemoveRoot();
+        StartLog();
+        Log::Error("Salvataggio", row.exception);
+        const std::vector<std::string> lines = Lines(LogText());
+        ASSERT_EQ(1u, lines.size());
+        EXPECT_NE(std::string::npos, lines[0].find(" [ERROR] "));
+        EXPECT_EQ(row.expected, MessagePart(lines[0]));
+    }
+}
+
+TEST_F(LogTest, ErrorWithAnExceptionObjectMatchesTheCaughtForm) {
+    Log::Error("Lettura", NullReferenceException("Windows is null."));
+    EXPECT_EQ("Lettura :: NullReferenceException: Windows is null.", MessagePart(Lines(LogText()).at(0)));
+}
+
+// Runs in a fresh process, where Init has not been called yet.
+TEST(LogBeforeInit, LinesBeforeInitAreDroppedWithoutTrace) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TempDataRoot::RemoveRoot();
+            Log::Write("INFO", "early");
+            Log::Error("early", std::runtime_error("x"));
+            const bool createdNothing = !FileSystem::DirectoryExists(AppPaths::Root());
+            Log::Init(TempDataRoot::LogPath());
+            Log::Write("INFO", "late");
+            const std::string text = FileSystem::ReadAllBytes(TempDataRoot::LogPath());
+            const bool onlyLate = text.find("early") == std::string::npos && text.find("late") != std::string::npos;
+            TempDataRoot::RemoveRoot();
+            std::exit(createdNothing && onlyLate ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(LogInit, CreatesTheFolderAndReportsAFolderThatCannotBeMade) {
+    TempDataRoot::RemoveRoot();
+    const std::string folder = FileSystem::Join(FileSystem::Join(AppPaths::Root(), "deep"), "logs");
+    Log::Init(FileSystem::Join(folder, "tracker.log"));
+    EXPECT_TRUE(FileSystem::DirectoryExists(folder));
+
+    FileSystem::WriteAllBytes(FileSystem::Join(AppPaths::Root(), "blocked"), "a file in the way");
+    EXPECT_THROW(Log::Init(FileSystem::Join(FileSystem::Join(AppPaths::Root(), "blocked"), "tracker.log")),
+                 IOException);
+    // The lock was released: the next line goes through.
+    Log::Init(FileSystem::Join(folder, "tracker.log"));
+    Log::Write("INFO", "after");
+    EXPECT_TRUE(FileSystem::FileExists(FileSystem::Join(folder, "tracker.log")));
+    TempDataRoot::RemoveRoot();
+}
+
+}  // namespace
+}  // namespace quorvane
