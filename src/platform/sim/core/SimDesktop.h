@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/interop/NativeMethods.h"
@@ -60,7 +61,9 @@ struct SimProgram {
 
 // One call that changed the desktop or started something, for tests that check order.
 struct SimCall {
-    std::string Name;  // "ShowWindow", "SetWindowPos", "ShellStart", "AllowSetForeground"
+    // "ShowWindow", "SetWindowPos", "ShellStart", "AllowSetForeground" (A = the process id),
+    // "SetProcessDpiAwarenessContext" (A = the context); failing calls are recorded too.
+    std::string Name;
     HWND Hwnd = 0;
     std::int32_t A = 0, B = 0, C = 0, D = 0;  // ShowWindow: A = command; SetWindowPos: x, y, cx, cy
     std::string File, Arguments, WorkingFolder;  // ShellStart
@@ -93,6 +96,14 @@ public:
     void AddProgram(SimProgram program);
     std::vector<SimCall> Calls() const;
     void ClearCalls();
+
+    // Runs, under the lock, at the start of every window and process query of the
+    // substitute with the query's Windows name: a test can close a window in the middle
+    // of its reading, or throw to make the reading fail.
+    using CallHook = std::function<void(std::string_view operation, HWND hwnd)>;
+    void SetCallHook(CallHook hook);
+    // Process handles that OpenProcess gave and CloseHandle has not closed yet.
+    std::size_t OpenProcessHandles() const;
 
     // Used by the substitute's calls.
     mutable std::recursive_mutex Mutex;
