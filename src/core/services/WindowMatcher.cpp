@@ -1,0 +1,175 @@
+#include "core/services/WindowMatcher.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string_view>
+
+#include "core/Exceptions.h"
+#include "core/platform/Clock.h"
+#include "core/platform/FileSystem.h"
+#include "core/services/TitlePatternCache.h"
+#include "core/text/Text.h"
+
+namespace quorvane {
+namespace {
+
+constexpr std::int64_t TitleMatchLimitMilliseconds = 50;
+
+TitlePatternCache& Patterns() {
+    static TitlePatternCache cache(64);
+    return cache;
+}
+
+bool HasText(const OptString& text) { return text && !text->empty(); }
+
+std::u16string UpperUtf16(std::string_view text) {
+    std::u16string units = Text::ToUtf16(text);
+    for (char16_t& unit : units) unit = Text::ToUpperInvariant(unit);
+    return units;
+}
+
+bool ContainsIgnoreCase(std::string_view text, std::string_view part) {
+    return UpperUtf16(text).find(UpperUtf16(part)) != std::u16string::npos;
+}
+
+// The engine's answer, unless it refused the pattern or took longer than the limit: then
+// the plain-text answer stands.
+bool TestTitle(const re2::RE2* compiled, const std::string& pattern, std::string_view title) {
+    if (title.empty()) return false;
+    if (compiled && compiled->ok()) {
+        const std::int64_t start = Clock::MonotonicMilliseconds();
+        const bool found = re2::RE2::PartialMatch(re2::StringPiece(title.data(), title.size()), *compiled);
+        if (Clock::MonotonicMilliseconds() - start <= TitleMatchLimitMilliseconds) return found;
+    }
+    return ContainsIgnoreCase(title, pattern);
+}
+
+std::string_view WithoutTrailing(std::string_view text, char separator, char alternative) {
+    while (!text.empty() && (text.back() == separator || text.back() == alternative)) text.remove_suffix(1);
+    return text;
+}
+
+std::string NormalisePath(const std::string& path) {
+    if (const auto full = FileSystem::GetFullPath(path)) {
+        return std::string(WithoutTrailing(*full, '\\', FileSystem::Separator()));
+    }
+    return std::string(WithoutTrailing(Text::TrimUnicodeWhiteSpace(path), '\\', '\\'));
+}
+
+OptString NormalisedOrNone(const OptString& path) {
+    if (!HasText(path)) return std::nullopt;
+    return NormalisePath(*path);
+}
+
+// What one side of a pair brings to the scoring, worked out once per entry and once per
+// window so that the pairs cost only comparisons.
+struct PreparedEntry {
+    const WindowEntry& entry;
+    const WindowMatchKey& key;
+    OptString path;
+    std::shared_ptr<const re2::RE2> pattern;
+
+    explicit PreparedEntry(const WindowEntry& e)
+        : entry(e), key(Required(e.MatchKey, "MatchKey")), path(NormalisedOrNone(key.ExePath)) {
+        if (HasText(key.TitlePattern)) pattern = Patterns().Get(*key.TitlePattern);
+    }
+};
+
+struct PreparedWindow {
+    const LiveWindow& window;
+    OptString path;
+
+    explicit PreparedWindow(const LiveWindow& w) : window(w), path(NormalisedOrNone(w.ExePath)) {}
+};
+
+std::optional<double> ScorePrepared(const PreparedEntry& saved, const PreparedWindow& live) {
+    const WindowMatchKey& key = saved.key;
+    const LiveWindow& window = live.window;
+    const bool pathsAgree = saved.path && live.path && Text::EqualsIgnoreCase(*saved.path, *live.path);
+    const bool namesAgree = HasText(key.ExeName) && Text::EqualsIgnoreCase(*key.ExeName, window.ExeName);
+    if (!pathsAgree && !namesAgree) return std::nullopt;
+
+    double score = pathsAgree ? 50.0 : 30.0;
+    if (HasText(key.Aumid) && HasText(window.Aumid) && Text::EqualsIgnoreCase(*key.Aumid, *window.Aumid)) {
+        score += 40.0;
+    }
+    if (HasText(key.WindowClass) && *key.WindowClass == window.ClassName) score += 25.0;
+    if (HasText(key.TitlePattern) && TestTitle(saved.pattern.get(), *key.TitlePattern, window.Title)) score += 10.0;
+    const PlacementInfo& placement = Required(saved.entry.Placement, "Placement");
+    score += WindowMatcher::ProximityScore(Required(placement.NormalRectInMonitor, "NormalRectInMonitor"),
+                                           window.NormalRect);
+    return score;
+}
+
+struct Candidate {
+    std::size_t entry;
+    std::size_t window;
+    double score;
+};
+
+}  // namespace
+
+std::vector<MatchResult> WindowMatcher::MatchAll(const std::vector<std::shared_ptr<WindowEntry>>& entries,
+                                                 const LiveWindowList& windows, double minimumScore) {
+    std::vector<PreparedEntry> savedSides;
+    savedSides.reserve(entries.size());
+    for (const auto& entry : entries) savedSides.emplace_back(Required(entry, "WindowEntry"));
+    std::vector<PreparedWindow> liveSides;
+    liveSides.reserve(windows.size());
+    for (const auto& window : windows) liveSides.emplace_back(*window);
+
+    std::vector<Candidate> candidates;
+    for (std::size_t i = 0; i < savedSides.size(); ++i) {
+        for (std::size_t j = 0; j < liveSides.size(); ++j) {
+            const auto score = ScorePrepared(savedSides[i], liveSides[j]);
+            if (score && *score >= minimumScore) candidates.push_back({i, j, *score});
+        }
+    }
+    // Stable, so equal scores keep generation order: entry order, then z order.
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+
+    std::vector<const Candidate*> assigned(entries.size(), nullptr);
+    std::vector<bool> windowTaken(windows.size(), false);
+    for (const Candidate& candidate : candidates) {
+        if (assigned[candidate.entry] || windowTaken[candidate.window]) continue;
+        assigned[candidate.entry] = &candidate;
+        windowTaken[candidate.window] = true;
+    }
+
+    std::vector<MatchResult> results;
+    results.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Candidate* pick = assigned[i];
+        results.emplace_back(entries[i], pick ? windows[pick->window] : nullptr, pick ? pick->score : 0.0);
+    }
+    return results;
+}
+
+std::optional<double> WindowMatcher::Score(const WindowEntry& entry, const LiveWindow& window) {
+    return ScorePrepared(PreparedEntry(entry), PreparedWindow(window));
+}
+
+double WindowMatcher::ProximityScore(const RectModel& saved, const RectModel& live) {
+    // Centres in integers first, as RectModel defines them; the difference in doubles cannot overflow.
+    const double dx = static_cast<double>(saved.CenterX()) - static_cast<double>(live.CenterX());
+    const double dy = static_cast<double>(saved.CenterY()) - static_cast<double>(live.CenterY());
+    const double distance = std::sqrt(dx * dx + dy * dy);
+    return 15.0 * std::max(0.0, 1.0 - distance / 2000.0);
+}
+
+bool WindowMatcher::TitleMatches(const std::string& pattern, const OptString& title) {
+    if (!HasText(title)) return false;
+    const auto compiled = Patterns().Get(pattern);
+    return TestTitle(compiled.get(), pattern, *title);
+}
+
+bool WindowMatcher::PathEquals(const OptString& a, const OptString& b) {
+    if (!HasText(a) || !HasText(b)) return false;
+    return Text::EqualsIgnoreCase(NormalisePath(*a), NormalisePath(*b));
+}
+
+}  // namespace quorvane
