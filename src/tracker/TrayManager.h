@@ -50,7 +50,11 @@ public:
 private:
     void AddIcon();
     static TrayHicon LoadAppIcon();
+    // The procedure given to the window class: WndProcImpl, catching what escapes it.
+    TrayLresult GuardedWndProc(TrayHwnd hwnd, std::uint32_t message, TrayWparam wParam, TrayLparam lParam);
     TrayLresult WndProcImpl(TrayHwnd hwnd, std::uint32_t message, TrayWparam wParam, TrayLparam lParam);
+    // The icon's callback, by the event in the low word of lParam.
+    void OnIconEvent(std::uint16_t event);
     void RegisterHotkeys();
     void ShowMenu();
 

@@ -1,0 +1,224 @@
+#include "tracker/TrayManager.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+#include "core/logging/Log.h"
+#include "core/platform/FileSystem.h"
+#include "core/text/Text.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::uint32_t WM_NULL = 0x0000;
+constexpr std::uint32_t WM_DESTROY = 0x0002;
+constexpr std::uint32_t WM_CONTEXTMENU = 0x007B;
+constexpr std::uint32_t WM_DISPLAYCHANGE = 0x007E;
+constexpr std::uint32_t WM_LBUTTONDBLCLK = 0x0203;
+constexpr std::uint32_t WM_RBUTTONUP = 0x0205;
+constexpr std::uint32_t WM_HOTKEY = 0x0312;
+
+constexpr std::uint32_t NIM_ADD = 0;
+constexpr std::uint32_t NIM_DELETE = 2;
+constexpr std::uint32_t NIF_MESSAGE_ICON_TIP = 0x7;
+
+constexpr std::uint32_t MF_STRING = 0x0000;
+constexpr std::uint32_t MF_GRAYED_DISABLED = 0x0003;
+constexpr std::uint32_t MF_SEPARATOR = 0x0800;
+constexpr std::uint32_t TPM_RIGHTBUTTON_RETURNCMD = 0x0102;
+
+constexpr std::uint32_t MOD_NOREPEAT = 0x4000;
+
+constexpr std::uint32_t IMAGE_ICON = 1;
+constexpr std::uint32_t LR_LOADFROMFILE_DEFAULTSIZE = 0x50;
+constexpr std::uintptr_t IDI_APPLICATION = 32512;
+
+constexpr std::size_t TooltipUnits = 127;
+constexpr char ClassName[] = "QuorvaneTrayWnd";
+// The class keeps a pointer to its name for the life of the process.
+constexpr char16_t ClassNameUtf16[] = u"QuorvaneTrayWnd";
+constexpr char WindowName[] = "Quorvane";
+constexpr char IconFileName[] = "quorvane.ico";
+constexpr char ActionFailed[] = "Azione tray fallita";
+
+}  // namespace
+
+TrayManager::TrayManager(std::string tooltip, MenuBuilder menuBuilder, Action displayChange, Action doubleClick,
+                         HotkeyMapProvider hotkeyMapProvider, HotkeyAction hotkeyAction)
+    : tooltip_(Text::TruncateUtf16(tooltip, TooltipUnits)),
+      menuBuilder_(std::move(menuBuilder)),
+      displayChange_(std::move(displayChange)),
+      doubleClick_(std::move(doubleClick)),
+      hotkeyMapProvider_(std::move(hotkeyMapProvider)),
+      hotkeyAction_(std::move(hotkeyAction)),
+      wndProc_([this](TrayHwnd hwnd, std::uint32_t message, TrayWparam wParam, TrayLparam lParam) {
+          return GuardedWndProc(hwnd, message, wParam, lParam);
+      }) {}
+
+TrayManager::~TrayManager() = default;
+
+void TrayManager::Run() {
+    const TrayHinstance module = NativeTray::GetModuleHandle(nullptr);
+    WNDCLASSEX windowClass;
+    windowClass.cbSize = sizeof(WNDCLASSEX);
+    windowClass.lpfnWndProc = &wndProc_;
+    windowClass.hInstance = module;
+    windowClass.lpszClassName = ClassNameUtf16;
+    NativeTray::RegisterClassEx(windowClass);
+
+    const TrayHwnd hwnd = NativeTray::CreateWindowEx(0, ClassName, WindowName, 0, 0, 0, 0, 0, 0, 0, module, 0);
+    hwnd_.store(hwnd, std::memory_order_release);
+    if (hwnd == 0) {
+        Log::Write("ERROR", "Creazione finestra tray fallita.");
+        return;
+    }
+    AddIcon();
+    // Outside the window procedure too, a failing hotkey map must not end the program.
+    SafeInvoke([this] { RegisterHotkeys(); });
+
+    MSG message;
+    while (NativeTray::GetMessage(&message, 0, 0, 0) > 0) {
+        NativeTray::TranslateMessage(&message);
+        NativeTray::DispatchMessage(&message);
+    }
+}
+
+void TrayManager::RequestHotkeyRefresh() {
+    const TrayHwnd hwnd = Hwnd();
+    if (hwnd != 0) NativeTray::PostMessage(hwnd, WM_APP_REFRESH_HOTKEYS, 0, 0);
+}
+
+void TrayManager::SafeInvoke(const Action& action) {
+    if (!action) return;
+    try {
+        action();
+    } catch (...) {
+        Log::Error(ActionFailed, std::current_exception());
+    }
+}
+
+void TrayManager::AddIcon() {
+    iconData_ = NOTIFYICONDATA{};
+    iconData_.cbSize = sizeof(NOTIFYICONDATA);
+    iconData_.hWnd = Hwnd();
+    iconData_.uID = IconId;
+    iconData_.uFlags = NIF_MESSAGE_ICON_TIP;
+    iconData_.uCallbackMessage = WM_APP_TRAYICON;
+    iconData_.hIcon = LoadAppIcon();
+    const std::u16string tip = Text::ToUtf16(tooltip_);
+    // The last unit of the tip stays NUL.
+    std::copy_n(tip.begin(), std::min(tip.size(), std::size(iconData_.szTip) - 1), iconData_.szTip);
+    NativeTray::Shell_NotifyIcon(NIM_ADD, &iconData_);
+}
+
+TrayHicon TrayManager::LoadAppIcon() {
+    if (const std::optional<std::string> executable = FileSystem::ExecutablePath()) {
+        const std::string path = FileSystem::Join(Text::FolderPart(*executable), IconFileName);
+        if (FileSystem::FileExists(path)) {
+            const std::uintptr_t icon =
+                NativeTray::LoadImage(0, path, IMAGE_ICON, 0, 0, LR_LOADFROMFILE_DEFAULTSIZE);
+            if (icon != 0) return icon;
+        }
+    }
+    return NativeTray::LoadIcon(0, IDI_APPLICATION);
+}
+
+// An exception must not cross into Windows, which would end the process: the menu builder and
+// the hotkey map provider run outside SafeInvoke.
+TrayLresult TrayManager::GuardedWndProc(TrayHwnd hwnd, std::uint32_t message, TrayWparam wParam,
+                                        TrayLparam lParam) {
+    try {
+        return WndProcImpl(hwnd, message, wParam, lParam);
+    } catch (...) {
+        Log::Error(ActionFailed, std::current_exception());
+        return 0;
+    }
+}
+
+TrayLresult TrayManager::WndProcImpl(TrayHwnd hwnd, std::uint32_t message, TrayWparam wParam, TrayLparam lParam) {
+    switch (message) {
+        case WM_DESTROY:
+            NativeTray::Shell_NotifyIcon(NIM_DELETE, &iconData_);
+            NativeTray::PostQuitMessage(0);
+            return 0;
+        case WM_DISPLAYCHANGE:
+            SafeInvoke(displayChange_);
+            return 0;
+        case WM_HOTKEY:
+            if (hotkeyAction_) {
+                const auto id = static_cast<std::int32_t>(static_cast<std::uint32_t>(wParam));
+                SafeInvoke([this, id] { hotkeyAction_(id); });
+            }
+            return 0;
+        case WM_APP_TRAYICON:
+            OnIconEvent(static_cast<std::uint16_t>(lParam & 0xFFFF));
+            return 0;
+        case WM_APP_REFRESH_HOTKEYS:
+            RegisterHotkeys();
+            return 0;
+        default:
+            return NativeTray::DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+void TrayManager::OnIconEvent(std::uint16_t event) {
+    switch (event) {
+        case WM_CONTEXTMENU:
+        case WM_RBUTTONUP:
+            ShowMenu();
+            break;
+        case WM_LBUTTONDBLCLK:
+            SafeInvoke(doubleClick_);
+            break;
+        default:
+            break;
+    }
+}
+
+void TrayManager::RegisterHotkeys() {
+    const TrayHwnd hwnd = Hwnd();
+    for (const std::int32_t id : registeredIds_) NativeTray::UnregisterHotKey(hwnd, id);
+    registeredIds_.clear();
+    if (!hotkeyMapProvider_) return;
+    const std::optional<HotkeyMap> map = hotkeyMapProvider_();
+    if (!map) return;
+    for (const auto& [id, combination] : *map) {
+        const auto& [modifiers, virtualKey] = combination;
+        if (NativeTray::RegisterHotKey(hwnd, id, modifiers | MOD_NOREPEAT, virtualKey)) {
+            registeredIds_.push_back(id);
+        } else {
+            Log::Write("WARN", "Hotkey id " + std::to_string(id) +
+                                   " non registrabile (forse già in uso da un'altra app).");
+        }
+    }
+}
+
+void TrayManager::ShowMenu() {
+    const std::vector<TrayMenuItem> items = menuBuilder_();
+    const TrayHwnd hwnd = Hwnd();
+    const TrayHmenu menu = NativeTray::CreatePopupMenu();
+    std::map<std::uint32_t, Action> actions;
+    std::uint32_t nextId = 1;
+    for (const TrayMenuItem& item : items) {
+        if (item.IsSeparator) {
+            NativeTray::AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        NativeTray::AppendMenu(menu, item.Enabled ? MF_STRING : MF_GRAYED_DISABLED, nextId, item.Text.c_str());
+        if (item.Action) actions.emplace(nextId, item.Action);
+        ++nextId;
+    }
+    POINT cursor;
+    NativeTray::GetCursorPos(&cursor);
+    NativeTray::SetForegroundWindow(hwnd);
+    const std::uint32_t chosen =
+        NativeTray::TrackPopupMenu(menu, TPM_RIGHTBUTTON_RETURNCMD, cursor.x, cursor.y, 0, hwnd, nullptr);
+    NativeTray::PostMessage(hwnd, WM_NULL, 0, 0);
+    NativeTray::DestroyMenu(menu);
+    if (chosen == 0) return;
+    if (const auto found = actions.find(chosen); found != actions.end()) SafeInvoke(found->second);
+}
+
+}  // namespace quorvane

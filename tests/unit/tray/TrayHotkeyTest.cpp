@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TrayFixture.h"
+
+namespace quorvane::testing {
+namespace {
+
+constexpr std::uint32_t CtrlAlt = 0x0003;
+
+struct Call {
+    bool Register;
+    std::int32_t Id;
+    std::uint32_t Modifiers;
+    std::uint32_t VirtualKey;
+    bool operator==(const Call&) const = default;
+};
+
+void PrintTo(const Call& call, std::ostream* out) {
+    *out << (call.Register ? "register " : "unregister ") << call.Id << " " << call.Modifiers << "+" << call.VirtualKey;
+}
+
+std::vector<Call> HotkeyCalls() {
+    std::vector<Call> calls;
+    for (const SimHotkeyCall& call : SimShell::Instance().HotkeyCalls()) {
+        calls.push_back(Call{call.Register, call.Id, call.Modifiers, call.VirtualKey});
+    }
+    return calls;
+}
+
+std::vector<std::int32_t> HeldIds() {
+    std::vector<std::int32_t> ids;
+    for (const SimHotkey& hotkey : SimShell::Instance().Hotkeys()) ids.push_back(hotkey.Id);
+    return ids;
+}
+
+std::string Warning(int id) {
+    return "[WARN] Hotkey id " + std::to_string(id) + " non registrabile (forse già in uso da un'altra app).";
+}
+
+class TrayHotkeyTest : public TrayTest {};
+
+TEST_F(TrayHotkeyTest, EachPassUndoesThePreviousOneAndRegistersTheNewMap) {
+    std::vector<std::optional<TrayManager::HotkeyMap>> maps = {
+        TrayManager::HotkeyMap{{1, {CtrlAlt, 0x31}}, {2, {CtrlAlt, 0x32}}, {3, {CtrlAlt, 0x33}}},
+        TrayManager::HotkeyMap{{1, {CtrlAlt, 0x31}}, {2, {CtrlAlt, 0x32}}},
+        std::nullopt,
+    };
+    std::size_t pass = 0;
+    TrayCallbacks callbacks;
+    callbacks.Hotkeys = [&] { return maps.at(pass++); };
+    TrayManager tray = callbacks.MakeTray();
+    Shell().HoldHotkeyElsewhere(CtrlAlt, 0x32);
+
+    struct Row {
+        const char* name;
+        std::vector<Call> calls;
+        std::vector<std::int32_t> registered;
+        std::vector<std::string> log;
+    };
+    const std::vector<Row> rows = {
+        {"start: the held combination fails and is logged",
+         {{true, 1, 0x4003, 0x31}, {true, 2, 0x4003, 0x32}, {true, 3, 0x4003, 0x33}},
+         {1, 3},
+         {Warning(2)}},
+        {"refresh: only what registered is undone, a missing id stays unregistered",
+         {{false, 1, 0, 0}, {false, 3, 0, 0}, {true, 1, 0x4003, 0x31}, {true, 2, 0x4003, 0x32}},
+         {1},
+         {Warning(2), Warning(2)}},
+        {"refresh without a map undoes everything", {{false, 1, 0, 0}}, {}, {Warning(2), Warning(2)}},
+    };
+    std::vector<std::function<void()>> steps;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) steps.push_back([] { Shell().Post(WM_REFRESH_HOTKEYS); });
+        steps.push_back([&, i] {
+            const Row& row = rows[i];
+            SCOPED_TRACE(row.name);
+            EXPECT_EQ(row.calls, HotkeyCalls());
+            EXPECT_EQ(row.registered, tray.RegisteredHotkeyIds());
+            EXPECT_EQ(row.registered, HeldIds());
+            EXPECT_EQ(row.log, LogLines());
+            Shell().ClearRecords();
+        });
+    }
+    RunThrough(tray, steps);
+}
+
+TEST_F(TrayHotkeyTest, WithoutAProviderNothingIsRegistered) {
+    TrayCallbacks callbacks;
+    TrayManager tray = callbacks.MakeTray();
+
+    RunThrough(tray, {[] { Shell().Post(WM_REFRESH_HOTKEYS); }});
+
+    EXPECT_EQ(std::vector<Call>{}, HotkeyCalls());
+    EXPECT_EQ(std::vector<std::int32_t>{}, tray.RegisteredHotkeyIds());
+}
+
+TEST_F(TrayHotkeyTest, ARefreshRequestedFromAnotherThreadRunsAPassOnTheLoopThread) {
+    TrayCallbacks callbacks;
+    std::vector<std::thread::id> passThreads;
+    callbacks.Hotkeys = [&] {
+        passThreads.push_back(std::this_thread::get_id());
+        return TrayManager::HotkeyMap{{1, {CtrlAlt, 0x31}}};
+    };
+    TrayManager tray = callbacks.MakeTray();
+    tray.RequestHotkeyRefresh();  // before Run: nothing to post to
+    EXPECT_EQ(0u, Shell().Posted().size());
+
+    std::thread::id loopThread;
+    std::thread loop([&] {
+        loopThread = std::this_thread::get_id();
+        tray.Run();
+    });
+    const TrayHwnd hwnd = Shell().WaitForWindow();
+    // The window exists a moment before the tray publishes its handle.
+    for (int waited = 0; tray.Hwnd() == 0 && waited < 5000; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(0u, hwnd);
+    tray.RequestHotkeyRefresh();
+    Shell().Post(WM_CLOSE);
+    loop.join();
+
+    EXPECT_FALSE(Shell().GetMessageTimedOut());
+    const std::vector<SimMessage> posted = Shell().Posted();
+    ASSERT_EQ(1u, posted.size());
+    EXPECT_EQ(hwnd, posted[0].Hwnd);
+    EXPECT_EQ(WM_REFRESH_HOTKEYS, posted[0].Message);
+    EXPECT_EQ(0u, posted[0].WParam);
+    EXPECT_EQ(0, posted[0].LParam);
+    ASSERT_EQ(2u, passThreads.size());
+    EXPECT_EQ(loopThread, passThreads[0]);
+    EXPECT_EQ(loopThread, passThreads[1]);
+    EXPECT_EQ((std::vector<Call>{{true, 1, 0x4003, 0x31}, {false, 1, 0, 0}, {true, 1, 0x4003, 0x31}}), HotkeyCalls());
+}
+
+TEST_F(TrayHotkeyTest, AProviderThatFailsAtStartIsLoggedAndTheTrayRuns) {
+    TrayCallbacks callbacks;
+    callbacks.Hotkeys = []() -> std::optional<TrayManager::HotkeyMap> { throw std::runtime_error("kaputt"); };
+    TrayManager tray = callbacks.MakeTray();
+    bool displayChangeSeen = false;
+    callbacks.Events.clear();
+
+    RunThrough(tray, {[] { Shell().Post(WM_DISPLAYCHANGE); },
+                      [&] { displayChangeSeen = callbacks.Events == std::vector<std::string>{"display change"}; }});
+
+    EXPECT_TRUE(displayChangeSeen);
+    EXPECT_EQ(std::vector<std::string>{"[ERROR] Azione tray fallita :: runtime_error: kaputt"}, LogLines());
+}
+
+}  // namespace
+}  // namespace quorvane::testing
