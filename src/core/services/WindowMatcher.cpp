@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/Exceptions.h"
 #include "core/platform/Clock.h"
@@ -59,43 +60,63 @@ std::string NormalisePath(const std::string& path) {
     return std::string(WithoutTrailing(Text::TrimUnicodeWhiteSpace(path), '\\', '\\'));
 }
 
-OptString NormalisedOrNone(const OptString& path) {
-    if (!HasText(path)) return std::nullopt;
-    return NormalisePath(*path);
-}
+// Numbers the texts of one matching so that the pairs compare numbers: two texts get the
+// same number exactly when Text::EqualsIgnoreCase holds for them (every UTF-16 unit
+// upper-cased), and an empty or absent text gets none, which agrees with nothing.
+class CaseKeys {
+public:
+    static constexpr int None = -1;
 
-// What one side of a pair brings to the scoring, worked out once per entry and once per
-// window so that the pairs cost only comparisons.
+    int Of(const OptString& text) { return HasText(text) ? Number(UpperUtf16(*text)) : None; }
+    int OfPath(const OptString& path) { return HasText(path) ? Number(UpperUtf16(NormalisePath(*path))) : None; }
+
+private:
+    int Number(std::u16string key) {
+        return numbers_.try_emplace(std::move(key), static_cast<int>(numbers_.size())).first->second;
+    }
+
+    std::unordered_map<std::u16string, int> numbers_;
+};
+
+bool SameKey(int a, int b) { return a != CaseKeys::None && a == b; }
+
 struct PreparedEntry {
     const WindowEntry& entry;
     const WindowMatchKey& key;
-    OptString path;
+    int path;
+    int name;
+    int aumid;
     std::shared_ptr<const re2::RE2> pattern;
 
-    explicit PreparedEntry(const WindowEntry& e)
-        : entry(e), key(Required(e.MatchKey, "MatchKey")), path(NormalisedOrNone(key.ExePath)) {
+    PreparedEntry(const WindowEntry& e, CaseKeys& keys)
+        : entry(e),
+          key(Required(e.MatchKey, "MatchKey")),
+          path(keys.OfPath(key.ExePath)),
+          name(keys.Of(key.ExeName)),
+          aumid(keys.Of(key.Aumid)) {
         if (HasText(key.TitlePattern)) pattern = Patterns().Get(*key.TitlePattern);
     }
 };
 
 struct PreparedWindow {
     const LiveWindow& window;
-    OptString path;
+    int path;
+    int name;
+    int aumid;
 
-    explicit PreparedWindow(const LiveWindow& w) : window(w), path(NormalisedOrNone(w.ExePath)) {}
+    PreparedWindow(const LiveWindow& w, CaseKeys& keys)
+        : window(w), path(keys.OfPath(w.ExePath)), name(keys.Of(w.ExeName)), aumid(keys.Of(w.Aumid)) {}
 };
 
 std::optional<double> ScorePrepared(const PreparedEntry& saved, const PreparedWindow& live) {
     const WindowMatchKey& key = saved.key;
     const LiveWindow& window = live.window;
-    const bool pathsAgree = saved.path && live.path && Text::EqualsIgnoreCase(*saved.path, *live.path);
-    const bool namesAgree = HasText(key.ExeName) && Text::EqualsIgnoreCase(*key.ExeName, window.ExeName);
+    const bool pathsAgree = SameKey(saved.path, live.path);
+    const bool namesAgree = SameKey(saved.name, live.name);
     if (!pathsAgree && !namesAgree) return std::nullopt;
 
     double score = pathsAgree ? 50.0 : 30.0;
-    if (HasText(key.Aumid) && HasText(window.Aumid) && Text::EqualsIgnoreCase(*key.Aumid, *window.Aumid)) {
-        score += 40.0;
-    }
+    if (SameKey(saved.aumid, live.aumid)) score += 40.0;
     if (HasText(key.WindowClass) && *key.WindowClass == window.ClassName) score += 25.0;
     if (HasText(key.TitlePattern) && TestTitle(saved.pattern.get(), *key.TitlePattern, window.Title)) score += 10.0;
     const PlacementInfo& placement = Required(saved.entry.Placement, "Placement");
@@ -114,12 +135,13 @@ struct Candidate {
 
 std::vector<MatchResult> WindowMatcher::MatchAll(const std::vector<std::shared_ptr<WindowEntry>>& entries,
                                                  const LiveWindowList& windows, double minimumScore) {
+    CaseKeys keys;
     std::vector<PreparedEntry> savedSides;
     savedSides.reserve(entries.size());
-    for (const auto& entry : entries) savedSides.emplace_back(Required(entry, "WindowEntry"));
+    for (const auto& entry : entries) savedSides.emplace_back(Required(entry, "WindowEntry"), keys);
     std::vector<PreparedWindow> liveSides;
     liveSides.reserve(windows.size());
-    for (const auto& window : windows) liveSides.emplace_back(*window);
+    for (const auto& window : windows) liveSides.emplace_back(*window, keys);
 
     std::vector<Candidate> candidates;
     for (std::size_t i = 0; i < savedSides.size(); ++i) {
@@ -150,7 +172,8 @@ std::vector<MatchResult> WindowMatcher::MatchAll(const std::vector<std::shared_p
 }
 
 std::optional<double> WindowMatcher::Score(const WindowEntry& entry, const LiveWindow& window) {
-    return ScorePrepared(PreparedEntry(entry), PreparedWindow(window));
+    CaseKeys keys;
+    return ScorePrepared(PreparedEntry(entry, keys), PreparedWindow(window, keys));
 }
 
 double WindowMatcher::ProximityScore(const RectModel& saved, const RectModel& live) {
