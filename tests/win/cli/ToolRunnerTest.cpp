@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/platform/ToolRunner.h"
+#include "core/text/Text.h"
+
+namespace quorvane {
+namespace {
+
+TEST(ToolRunnerTest, ReportsTheExitCodeAsASignedNumber) {
+    struct Row {
+        const char* name;
+        std::string arguments;
+        std::int32_t expectedExitCode;
+    };
+    const std::vector<Row> rows = {
+        {"success", "/c exit 0", 0},
+        {"failure", "/c exit 5", 5},
+        {"highest bit set", "/c exit -1073741510", -1073741510},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ToolRunResult result = ToolRunner::Run("cmd.exe", row.arguments);
+        EXPECT_TRUE(result.Started);
+        EXPECT_EQ(result.ExitCode, row.expectedExitCode);
+    }
+}
+
+TEST(ToolRunnerTest, CapturesStandardErrorApartFromStandardOutput) {
+    const ToolRunResult result = ToolRunner::Run("cmd.exe", "/c echo fuori& echo dentro 1>&2& exit 3");
+    EXPECT_TRUE(result.Started);
+    EXPECT_EQ(result.ExitCode, 3);
+    EXPECT_EQ(std::string(Text::TrimUnicodeWhiteSpace(result.StandardError)), "dentro");
+}
+
+// More than a pipe holds on both streams: a runner that waits before it reads never ends.
+TEST(ToolRunnerTest, AChattyToolCannotBlockOnItsPipes) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "quorvane-chatty.txt";
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i) text += "riga numero " + std::to_string(i) + " con testo di riempimento\r\n";
+    std::ofstream(file, std::ios::binary) << text;
+    const std::string path = file.string();
+
+    const ToolRunResult result =
+        ToolRunner::Run("cmd.exe", "/c type \"" + path + "\"& type \"" + path + "\" 1>&2& exit 7");
+    std::filesystem::remove(file);
+
+    EXPECT_TRUE(result.Started);
+    EXPECT_EQ(result.ExitCode, 7);
+    EXPECT_EQ(result.StandardError.size(), text.size());
+    const auto difference = std::mismatch(text.begin(), text.end(), result.StandardError.begin(),
+                                          result.StandardError.end());
+    EXPECT_TRUE(difference.first == text.end()) << "first difference at " << (difference.first - text.begin());
+}
+
+TEST(ToolRunnerTest, DecodesStandardErrorFromTheOemCodePage) {
+    // In code pages 437 and 850 alike, 0x85 is a grave a and 0x8A a grave e.
+    if (::GetOEMCP() != 437 && ::GetOEMCP() != 850) GTEST_SKIP() << "OEM code page " << ::GetOEMCP();
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "quorvane-oem.txt";
+    std::ofstream(file, std::ios::binary) << "citt\x85 \x8A qui";
+    const ToolRunResult result = ToolRunner::Run("cmd.exe", "/c type \"" + file.string() + "\" 1>&2");
+    std::filesystem::remove(file);
+    EXPECT_EQ(result.StandardError, "città è qui");
+}
+
+TEST(ToolRunnerTest, AToolThatCannotStartGivesTheSystemsError) {
+    const ToolRunResult result = ToolRunner::Run("quorvane-no-such-tool.exe", "/x");
+    EXPECT_FALSE(result.Started);
+    EXPECT_EQ(result.ErrorCode, 2u);  // ERROR_FILE_NOT_FOUND
+    EXPECT_FALSE(result.ErrorMessage.empty());
+    EXPECT_EQ(result.ErrorMessage.find('\n'), std::string::npos) << result.ErrorMessage;
+}
+
+}  // namespace
+}  // namespace quorvane
