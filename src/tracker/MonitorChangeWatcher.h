@@ -19,7 +19,9 @@ public:
     void NotifyChanged();
 
 private:
-    void Fire();
+    // Takes the callback itself, not the watcher: a firing that runs on while the watcher
+    // goes must not reach into it.
+    static void Fire(const std::function<void()>& callback);
 
     std::function<void()> callback_;
     std::int32_t debounceMilliseconds_;

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/localization/Strings.h"
+#include "core/models/AppJsonContext.h"
+#include "core/platform/FileSystem.h"
+#include "core/services/AppPaths.h"
+#include "core/services/PersistenceService.h"
+#include "platform/sim/core/SimDesktop.h"
+#include "platform/sim/core/SimToolRunner.h"
+#include "platform/sim/tracker/SimShell.h"
+#include "support/TempDataRoot.h"
+
+namespace quorvane::apptest {
+
+// Local time as the named zone gives it, for the life of the scope.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) {
+        if (const char* previous = std::getenv("TZ")) previous_ = previous;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~TimeZone() {
+        if (previous_) {
+            ::setenv("TZ", previous_->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+private:
+    std::optional<std::string> previous_;
+};
+
+// A clean data root with the log open, Italian texts, and the simulated desktop, shell and
+// tools reset around each test.
+class AppTest : public TempDataRoot {
+protected:
+    void SetUp() override {
+        TempDataRoot::SetUp();
+        AppPaths::EnsureCreated();
+        StartLog();
+        Strings::Configure(AppLanguage::Italian);
+    }
+
+    // The log's lines without their time stamps: "[LEVEL] message".
+    static std::vector<std::string> LogLines() {
+        std::vector<std::string> lines;
+        const std::string text = LogText();
+        constexpr std::size_t StampLength = 24;  // "yyyy-MM-dd HH:mm:ss.fff "
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+            lines.push_back(text.substr(start + StampLength, end - start - StampLength));
+        }
+        return lines;
+    }
+
+    static bool HasLogLine(const std::string& line) {
+        for (const std::string& logged : LogLines()) {
+            if (logged == line) return true;
+        }
+        return false;
+    }
+
+    // For lines that a background thread writes; waits on the real clock.
+    static bool WaitForLogLine(const std::string& line) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (HasLogLine(line)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    static Workspace MakeWorkspace(const std::string& id, OptString name) {
+        Workspace workspace;
+        workspace.Id = id;
+        workspace.Name = std::move(name);
+        return workspace;
+    }
+
+    static void SaveWorkspace(const std::string& id, OptString name) {
+        Workspace workspace = MakeWorkspace(id, std::move(name));
+        PersistenceService().SaveWorkspace(workspace);
+    }
+
+    // A workspace document stored under a file name of its own choosing.
+    static void WriteWorkspaceFile(const std::string& fileId, const Workspace& workspace) {
+        FileSystem::WriteAllBytes(AppPaths::WorkspaceFile(fileId), AppJsonContext::SerializeWorkspace(workspace));
+    }
+
+    static void SaveSettings(const AppSettings& settings) { PersistenceService().SaveSettings(settings); }
+    static AppSettings LoadSettings() { return PersistenceService().LoadSettings(); }
+
+    SimDesktopScope desktop_;
+    SimShellScope shell_;
+    SimToolRunner::Scope tools_;
+};
+
+}  // namespace quorvane::apptest

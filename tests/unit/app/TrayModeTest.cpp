@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/platform/FileSystem.h"
+#include "core/text/Text.h"
+#include "platform/sim/core/SimClock.h"
+#include "platform/sim/tracker/SimFolderWatch.h"
+#include "tracker/NamedMutex.h"
+#include "tracker/PoolTimer.h"
+#include "tracker/Program.h"
+#include "tracker/TrayManager.h"
+#include "unit/app/AppTest.h"
+
+namespace quorvane {
+namespace {
+
+const std::string MutexName = "Quorvane.Tracker.SingleInstance";
+constexpr std::uint32_t WM_DISPLAYCHANGE = 0x007E;
+constexpr std::uintptr_t WM_RBUTTONUP = 0x0205;
+
+bool MutexIsHeld() { return NamedMutex::Create(MutexName).AlreadyExisted(); }
+
+bool AnyTrayObjectPublished() {
+    return Program::Tray() || Program::MonitorWatcher() || Program::CaptureTimer() || Program::WorkspaceWatcher();
+}
+
+// Chooses the menu item with this text, as a user would.
+void ChooseMenuItem(const std::string& text) {
+    SimShell::Instance().ChooseWith([text](const SimMenu& menu) -> std::uint32_t {
+        for (const SimMenuItem& item : menu.Items) {
+            if (item.Text == text) return static_cast<std::uint32_t>(item.Id);
+        }
+        return 0;
+    });
+}
+
+class TrayModeTest : public apptest::AppTest {
+protected:
+    // One monitor and one application window, so a capture tick finds something new.
+    static void AddDesktop() {
+        SimMonitor monitor;
+        monitor.Bounds = RECT{0, 0, 1920, 1080};
+        monitor.Work = RECT{0, 0, 1920, 1040};
+        monitor.Primary = true;
+        monitor.DeviceInterfaceName = "\\\\?\\DISPLAY#1#{e6f07b5f}";
+        SimDesktop::Instance().AddMonitor(monitor);
+        SimWindow window;
+        window.Title = "Documento";
+        window.ClassName = "Notepad";
+        window.ProcessId = SimDesktop::Instance().AddProcess("C:\\Windows\\notepad.exe");
+        window.NormalPosition = RECT{100, 100, 600, 500};
+        window.WindowRect = window.NormalPosition;
+        SimDesktop::Instance().AddWindow(window);
+    }
+};
+
+TEST_F(TrayModeTest, RunsItsStepsInOrderAndReleasesEverythingOnExit) {
+    const SimClock::VirtualTime time;
+    AddDesktop();
+    SaveWorkspace("work", "Lavoro");
+    AppSettings settings;
+    settings.ActiveWorkspaceId = "work";
+    settings.CaptureMode = CaptureMode::Continuous;
+    settings.CaptureIntervalSeconds = 4;  // the timer still waits 10 s
+    SaveSettings(settings);
+
+    bool heldWhileRunning = false, publishedWhileRunning = false;
+    std::u16string tooltip;
+    std::vector<std::string> linesAt9999, linesBeforeReaction;
+    SimShell& shell = SimShell::Instance();
+    shell.Script({
+        [&] {
+            heldWhileRunning = MutexIsHeld();
+            publishedWhileRunning = Program::Tray() && Program::MonitorWatcher() && Program::CaptureTimer() &&
+                                    Program::WorkspaceWatcher();
+            if (!shell.Icons().empty()) tooltip = shell.Icons()[0].szTip;
+            shell.Post(WM_DISPLAYCHANGE);
+        },
+        [&] {
+            SimClock::Advance(2499);
+            linesBeforeReaction = LogLines();
+            SimClock::Advance(1);
+        },
+        [&] {
+            SimClock::Advance(9999 - 2500);
+            linesAt9999 = LogLines();
+            SimClock::Advance(1);
+            ChooseMenuItem("Esci");
+            shell.Post(TrayManager::WM_APP_TRAYICON, 0, WM_RBUTTONUP);
+        },
+    });
+
+    EXPECT_EQ(0, Program::RunTray());
+
+    const std::vector<std::string> started = {"[INFO] Tracker avviato.",
+                                              "[INFO] Cambio configurazione monitor rilevato."};
+    EXPECT_EQ(started, linesBeforeReaction);
+    const std::vector<std::string> reacted = {
+        "[INFO] Tracker avviato.", "[INFO] Cambio configurazione monitor rilevato.",
+        "[INFO] Re-apply layout dopo cambio monitor.",
+        "[INFO] Restore 'Lavoro' completato: riposizionate=0 lanciate=0 saltate=0 fallite=0"};
+    EXPECT_EQ(reacted, linesAt9999);
+    std::vector<std::string> ticked = reacted;
+    ticked.push_back("[INFO] Cattura continua: 'Lavoro' aggiornato (1 finestre).");
+    EXPECT_EQ(ticked, LogLines());
+
+    EXPECT_TRUE(heldWhileRunning);
+    EXPECT_TRUE(publishedWhileRunning);
+    EXPECT_EQ(u"Quorvane", tooltip);
+    EXPECT_FALSE(AnyTrayObjectPublished());
+    EXPECT_FALSE(MutexIsHeld());
+    EXPECT_TRUE(shell.Icons().empty());
+    EXPECT_EQ(0, SimFolderWatch::LiveWatchers());
+    SimClock::Advance(100'000);
+    EXPECT_EQ(ticked, LogLines());
+}
+
+TEST_F(TrayModeTest, SecondInstanceLeavesAtOnceAndClosesItsHandle) {
+    // A broken settings file would log a line if the second instance read it.
+    FileSystem::WriteAllBytes(PersistenceService::SettingsFile(), "{ broken");
+    {
+        const NamedMutex first = NamedMutex::Create(MutexName);
+        ASSERT_FALSE(first.AlreadyExisted());
+        EXPECT_EQ(0, Program::RunTray());
+    }
+    EXPECT_EQ((std::vector<std::string>{"[INFO] Istanza già in esecuzione, esco."}), LogLines());
+    EXPECT_FALSE(SimShell::Instance().Window().has_value());
+    EXPECT_FALSE(AnyTrayObjectPublished());
+    EXPECT_FALSE(MutexIsHeld());
+}
+
+TEST_F(TrayModeTest, FailedTrayWindowEndsTheModeCleanly) {
+    const SimClock::VirtualTime time;
+    AppSettings settings;
+    settings.ActiveWorkspaceId = "bad id!";  // every capture tick would log the refusal
+    settings.CaptureMode = CaptureMode::Continuous;
+    SaveSettings(settings);
+    SimShell::Instance().FailWindowCreation();
+
+    EXPECT_EQ(0, Program::RunTray());
+
+    const std::vector<std::string> expected = {"[INFO] Tracker avviato.", "[ERROR] Creazione finestra tray fallita."};
+    EXPECT_EQ(expected, LogLines());
+    EXPECT_FALSE(AnyTrayObjectPublished());
+    EXPECT_FALSE(MutexIsHeld());
+    EXPECT_EQ(0, SimFolderWatch::LiveWatchers());
+    SimClock::Advance(100'000);
+    EXPECT_EQ(expected, LogLines());
+}
+
+TEST_F(TrayModeTest, RestoresTheActiveWorkspaceAtStartWhileTheTrayRuns) {
+    const SimClock::VirtualTime time;
+    SimDesktop::Instance().SetShellWindow(0x5000);
+    SaveWorkspace("work", "Lavoro");
+    AppSettings settings;
+    settings.AutoRestoreOnLogin = true;
+    settings.ActiveWorkspaceId = "work";
+    SaveSettings(settings);
+    bool restored = false;
+    SimShell::Instance().Script({[&] {
+        restored = WaitForLogLine("[INFO] Restore 'Lavoro' completato: riposizionate=0 lanciate=0 saltate=0 fallite=0");
+        Program::Exit();
+    }});
+
+    EXPECT_EQ(0, Program::RunTray());
+
+    EXPECT_TRUE(restored);
+    EXPECT_TRUE(HasLogLine("[INFO] Auto-restore al login del workspace 'Lavoro'."));
+    EXPECT_FALSE(MutexIsHeld());
+}
+
+TEST(CapturePeriod, IsTheLargerOfTenSecondsAndTheSettingWithinTheTimersRange) {
+    struct Row {
+        const char* name;
+        std::int32_t seconds;
+        std::uint32_t expectedMs;
+    };
+    const std::vector<Row> rows = {
+        {"negative", -5, 10'000},
+        {"zero", 0, 10'000},
+        {"below ten", 9, 10'000},
+        {"ten", 10, 10'000},
+        {"default", 45, 45'000},
+        {"longest the timer takes", 4'294'967, 4'294'967'000u},
+        {"one second more", 4'294'968, PoolTimer::MaxPeriodMilliseconds},
+        {"largest setting", std::numeric_limits<std::int32_t>::max(), PoolTimer::MaxPeriodMilliseconds},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.expectedMs, Program::CapturePeriodMilliseconds(row.seconds));
+    }
+}
+
+TEST(NamedMutex, ExistsWhileAnyHandleIsOpen) {
+    const std::string name = "Quorvane.Test.NamedMutex";
+    NamedMutex first = NamedMutex::Create(name);
+    EXPECT_FALSE(first.AlreadyExisted());
+    {
+        const NamedMutex second = NamedMutex::Create(name);
+        EXPECT_TRUE(second.AlreadyExisted());
+        EXPECT_FALSE(NamedMutex::Create("Quorvane.Test.Other").AlreadyExisted());
+    }
+    NamedMutex moved = std::move(first);
+    EXPECT_TRUE(NamedMutex::Create(name).AlreadyExisted());
+    moved.Close();
+    EXPECT_FALSE(NamedMutex::Create(name).AlreadyExisted());
+}
+
+}  // namespace
+}  // namespace quorvane
