@@ -1,0 +1,616 @@
+#include "core/models/JsonReader.h"
+
+#include <cstring>
+#include <memory>
+
+#include "core/Exceptions.h"
+#include "core/models/DateTimeText.h"
+#include "core/models/JsonMemberNames.h"
+#include "core/models/Utf8Sequence.h"
+
+namespace quorvane {
+
+namespace {
+
+// Bytes that a string holds as they are: printable ASCII apart from the quote and the
+// backslash. Everything else takes the careful path.
+constexpr auto MakePlainStringBytes() {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+    return plain;
+}
+constexpr std::array<bool, 256> PlainStringBytes = MakePlainStringBytes();
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool IsPlainPathName(std::string_view name) {
+    if (name.empty()) return false;
+    for (const char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_';
+        if (!plain) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+JsonReader::JsonReader(std::string_view text) : begin_(text.data()), end_(text.data() + text.size()), p_(begin_) {}
+
+std::optional<AppSettings> JsonReader::ReadSettings() { return ReadRoot<AppSettings>(); }
+
+std::optional<Workspace> JsonReader::ReadWorkspace() { return ReadRoot<Workspace>(); }
+
+template <class T>
+std::optional<T> JsonReader::ReadRoot() {
+    SkipWhiteSpace();
+    if (p_ == end_) Fail("The text holds no JSON value.");
+    std::optional<T> document;
+    if (Peek() == '{') {
+        document.emplace();
+        Read(*document);
+    } else if (!TryLiteral("null")) {
+        Fail("The root value must be an object or null.");
+    }
+    SkipWhiteSpace();
+    if (p_ != end_) Fail("Only white space may follow the root value.");
+    return document;
+}
+
+void JsonReader::Read(AppSettings& settings) {
+    using N = JsonMemberNames;
+    ReadObject([&](std::string_view name) {
+        if (name == N::AutoRestoreOnLogin) {
+            settings.AutoRestoreOnLogin = ReadBool();
+        } else if (name == N::ActiveWorkspaceId) {
+            ReadString(settings.ActiveWorkspaceId);
+        } else if (name == N::CaptureMode) {
+            settings.CaptureMode = ReadEnum<CaptureMode>(EnumText::CaptureModeNames);
+        } else if (name == N::Theme) {
+            settings.Theme = ReadEnum<ThemeMode>(EnumText::ThemeModeNames);
+        } else if (name == N::Language) {
+            settings.Language = ReadEnum<AppLanguage>(EnumText::AppLanguageNames);
+        } else if (name == N::CaptureIntervalSeconds) {
+            settings.CaptureIntervalSeconds = ReadInt();
+        } else if (name == N::RunWithHighestPrivileges) {
+            settings.RunWithHighestPrivileges = ReadBool();
+        } else if (name == N::MonitorChangeRestore) {
+            settings.MonitorChangeRestore = ReadBool();
+        } else if (name == N::AutoSwitchByMonitor) {
+            settings.AutoSwitchByMonitor = ReadBool();
+        } else if (name == N::IgnoredExeNames) {
+            ReadStringList(settings.IgnoredExeNames);
+        } else if (name == N::IgnoredClasses) {
+            ReadStringList(settings.IgnoredClasses);
+        } else if (name == N::NoRelaunchExeNames) {
+            ReadStringList(settings.NoRelaunchExeNames);
+        } else {
+            return false;
+        }
+        return true;
+    });
+}
+
+void JsonReader::Read(Workspace& workspace) {
+    using N = JsonMemberNames;
+    ReadObject([&](std::string_view name) {
+        if (name == N::SchemaVersion) {
+            workspace.SchemaVersion = ReadInt();
+        } else if (name == N::Id) {
+            ReadString(workspace.Id);
+        } else if (name == N::Name) {
+            ReadString(workspace.Name);
+        } else if (name == N::CreatedUtc) {
+            workspace.CreatedUtc = ReadDateTime();
+        } else if (name == N::UpdatedUtc) {
+            workspace.UpdatedUtc = ReadDateTime();
+        } else if (name == N::HotkeySlot) {
+            workspace.HotkeySlot = ReadInt();
+        } else if (name == N::Monitors) {
+            ReadObjectList(workspace.Monitors);
+        } else if (name == N::Windows) {
+            ReadObjectList(workspace.Windows);
+        } else {
+            return false;
+        }
+        return true;
+    });
+}
+
+void JsonReader::Read(MonitorInfoModel& monitor) {
+    using N = JsonMemberNames;
+    ReadObject([&](std::string_view name) {
+        if (name == N::StableId) {
+            ReadString(monitor.StableId);
+        } else if (name == N::DeviceName) {
+            ReadString(monitor.DeviceName);
+        } else if (name == N::BoundsVirtual) {
+            ReadOptionalObject(monitor.BoundsVirtual);
+        } else if (name == N::WorkAreaVirtual) {
+            ReadOptionalObject(monitor.WorkAreaVirtual);
+        } else if (name == N::Dpi) {
+            monitor.Dpi = ReadInt();
+        } else if (name == N::IsPrimary) {
+            monitor.IsPrimary = ReadBool();
+        } else {
+            return false;
+        }
+        return true;
+    });
+}
+
+// The computed members ("width", "centerX", ...) are skipped like unknown ones.
+void JsonReader::Read(RectModel& rect) {
+    using N = JsonMemberNames;
+    ReadObject([&](std::string_view name) {
+        if (name == N::Left) {
+            rect.Left = ReadInt();
+        } else if (name == N::Top) {
+            rect.Top = ReadInt();
+        } else if (name == N::Right) {
+            rect.Right = ReadInt();
+        } else if (name == N::Bottom) {
+            rect.Bottom = ReadInt();
+        } else {
+            return false;
+        }
+        return true;
+    });
+}
+
+void JsonReader::Read(WindowEntry& entry) {
+    using N = JsonMemberNames;
+    ReadObject([&](std::string_view name) {
+        if (name == N::MatchKey) {
+            ReadOptionalObject(entry.MatchKey);
+        } else if (name == N::Launch) {
+            ReadOptionalObject(entry.Launch);
+        } else if (name == N::Placement) {
+            ReadOptionalObject(entry.Placement);
+        } else if (name == N::InstanceHint) {
+            entry.InstanceHint = ReadInt();
+        } else if (name == N::Title) {
+            ReadString(entry.Title);
+        } else if (name == N::LastSeenUtc) {
+            entry.LastSeenUtc = ReadDateTime();
+        } else if (name == N::Restorable) {
+            entry.Restorable = ReadBool();
+        } else {
+            return false;
+        }
+        return true;
+    });
+}
+
+void JsonReader::Read(WindowMatchKey& key) {
+    using N = JsonMemberNames;
+    ReadObject([&](std::string_view name) {
+        if (name == N::ExePath) {
+            ReadString(key.ExePath);
+        } else if (name == N::ExeName) {
+            ReadString(key.ExeName);
+        } else if (name == N::WindowClass) {
+            ReadString(key.WindowClass);
+        } else if (name == N::Aumid) {
+            ReadString(key.Aumid);
+        } else if (name == N::TitlePattern) {
+            ReadString(key.TitlePattern);
+        } else if (name == N::ArgsHint) {
+            ReadString(key.ArgsHint);
+        } else {
+            return false;
+        }
+        return true;
+    });
+}
+
+void JsonReader::Read(LaunchInfo& launch) {
+    using N = JsonMemberNames;
+    ReadObject([&](std::string_view name) {
+        if (name == N::Type) {
+            launch.Type = ReadEnum<LaunchType>(EnumText::LaunchTypeNames);
+        } else if (name == N::ExePath) {
+            ReadString(launch.ExePath);
+        } else if (name == N::Args) {
+            ReadString(launch.Args);
+        } else if (name == N::WorkingDir) {
+            ReadString(launch.WorkingDir);
+        } else if (name == N::Aumid) {
+            ReadString(launch.Aumid);
+        } else {
+            return false;
+        }
+        return true;
+    });
+}
+
+void JsonReader::Read(PlacementInfo& placement) {
+    using N = JsonMemberNames;
+    ReadObject([&](std::string_view name) {
+        if (name == N::MonitorStableId) {
+            ReadString(placement.MonitorStableId);
+        } else if (name == N::State) {
+            placement.State = ReadEnum<WindowStateKind>(EnumText::WindowStateKindNames);
+        } else if (name == N::NormalRectInMonitor) {
+            ReadOptionalObject(placement.NormalRectInMonitor);
+        } else if (name == N::DpiAtCapture) {
+            placement.DpiAtCapture = ReadInt();
+        } else {
+            return false;
+        }
+        return true;
+    });
+}
+
+// applyMember reads the value of a member it knows and returns true, or returns false
+// and leaves the value to be skipped.
+template <class ApplyMember>
+void JsonReader::ReadObject(ApplyMember&& applyMember) {
+    Enter();
+    ++p_;
+    SkipWhiteSpace();
+    if (Peek() == '}') {
+        ++p_;
+        Leave();
+        return;
+    }
+    for (;;) {
+        if (Peek() != '"') Fail("Expected a member name in double quotes.");
+        const std::string_view name = ReadMemberName();
+        SkipWhiteSpace();
+        if (Peek() != ':') Fail("Expected ':' after the member name.");
+        ++p_;
+        SkipWhiteSpace();
+        if (!applyMember(name)) SkipValue();
+        SkipWhiteSpace();
+        const char next = Peek();
+        if (next == ',') {
+            ++p_;
+            SkipWhiteSpace();
+            continue;
+        }
+        if (next != '}') Fail("Expected ',' or '}' after the member value.");
+        ++p_;
+        break;
+    }
+    Leave();
+}
+
+template <class ReadElement>
+void JsonReader::ReadArray(ReadElement&& readElement) {
+    Enter();
+    ++p_;
+    SkipWhiteSpace();
+    if (Peek() == ']') {
+        ++p_;
+        Leave();
+        return;
+    }
+    for (std::int64_t index = 0;; ++index) {
+        path_[depth_].Index = index;
+        readElement();
+        SkipWhiteSpace();
+        const char next = Peek();
+        if (next == ',') {
+            ++p_;
+            SkipWhiteSpace();
+            continue;
+        }
+        if (next != ']') Fail("Expected ',' or ']' after the array element.");
+        ++p_;
+        break;
+    }
+    Leave();
+}
+
+bool JsonReader::ReadBool() {
+    if (TryLiteral("true")) return true;
+    if (TryLiteral("false")) return false;
+    Fail("The value must be true or false.");
+}
+
+std::int32_t JsonReader::ReadInt() {
+    const char* const start = p_;
+    const bool negative = Peek() == '-';
+    if (negative) ++p_;
+    if (!IsDigit(Peek())) FailAt(start, "The value must be an integer number.");
+    std::uint64_t magnitude = 0;
+    if (*p_ == '0') {
+        ++p_;
+        if (IsDigit(Peek())) FailAt(start, "A number may not have leading zeros.");
+    } else {
+        int digits = 0;
+        while (IsDigit(Peek())) {
+            if (++digits <= 11) magnitude = magnitude * 10 + static_cast<unsigned>(*p_ - '0');
+            ++p_;
+        }
+        if (digits > 11) magnitude = UINT64_MAX;
+    }
+    const char next = Peek();
+    if (next == '.' || next == 'e' || next == 'E') FailAt(start, "The number must be an integer without fraction or exponent.");
+    if (magnitude > (negative ? 2147483648ULL : 2147483647ULL)) FailAt(start, "The number is outside the 32-bit range.");
+    return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude));
+}
+
+template <class Enum>
+Enum JsonReader::ReadEnum(EnumText::Names names) {
+    const char first = Peek();
+    if (first == '-' || IsDigit(first)) return static_cast<Enum>(ReadInt());
+    if (first != '"') Fail("The value must be a member name or an integer number.");
+    const char* const start = p_;
+    const std::optional<std::int32_t> value = EnumText::Parse(ReadStringText(), names);
+    if (!value) FailAt(start, "The text names no member of the enumeration.");
+    return static_cast<Enum>(*value);
+}
+
+DateTimeOffset JsonReader::ReadDateTime() {
+    if (Peek() != '"') Fail("The value must be a date-time string.");
+    const char* const start = p_;
+    const std::optional<DateTimeOffset> value = DateTimeText::Parse(ReadStringText());
+    if (!value) FailAt(start, "The text is not a valid date-time.");
+    return *value;
+}
+
+void JsonReader::ReadString(OptString& target) {
+    if (Peek() == '"') {
+        target.emplace(ReadStringText());
+    } else if (TryLiteral("null")) {
+        target.reset();
+    } else {
+        Fail("The value must be a string or null.");
+    }
+}
+
+void JsonReader::ReadStringList(StringList& target) {
+    if (TryLiteral("null")) {
+        target.reset();
+        return;
+    }
+    if (Peek() != '[') Fail("The value must be an array or null.");
+    std::vector<OptString> list;
+    ReadArray([&] { ReadString(list.emplace_back()); });
+    target = std::move(list);
+}
+
+template <class T>
+void JsonReader::ReadOptionalObject(std::optional<T>& target) {
+    if (Peek() == '{') {
+        Read(target.emplace());
+    } else if (TryLiteral("null")) {
+        target.reset();
+    } else {
+        Fail("The value must be an object or null.");
+    }
+}
+
+template <class T>
+void JsonReader::ReadObjectList(ObjectList<T>& target) {
+    if (TryLiteral("null")) {
+        target.reset();
+        return;
+    }
+    if (Peek() != '[') Fail("The value must be an array or null.");
+    std::vector<std::shared_ptr<T>> list;
+    ReadArray([&] {
+        std::shared_ptr<T>& element = list.emplace_back();
+        if (Peek() == '{') {
+            element = std::make_shared<T>();
+            Read(*element);
+        } else if (!TryLiteral("null")) {
+            Fail("The element must be an object or null.");
+        }
+    });
+    target = std::move(list);
+}
+
+void JsonReader::SkipValue() {
+    switch (Peek()) {
+        case '{':
+            ReadObject([](std::string_view) { return false; });
+            return;
+        case '[':
+            ReadArray([this] { SkipValue(); });
+            return;
+        case '"':
+            ReadStringText();
+            return;
+        case 't':
+            ExpectLiteral("true");
+            return;
+        case 'f':
+            ExpectLiteral("false");
+            return;
+        case 'n':
+            ExpectLiteral("null");
+            return;
+        default:
+            SkipNumber();
+    }
+}
+
+// number = [ "-" ] ( "0" / 1-9 *DIGIT ) [ "." 1*DIGIT ] [ ( "e" / "E" ) [ "+" / "-" ] 1*DIGIT ]
+void JsonReader::SkipNumber() {
+    const char* const start = p_;
+    if (Peek() == '-') ++p_;
+    if (!IsDigit(Peek())) FailAt(start, "Expected a JSON value.");
+    if (*p_++ == '0') {
+        if (IsDigit(Peek())) FailAt(start, "A number may not have leading zeros.");
+    } else {
+        while (IsDigit(Peek())) ++p_;
+    }
+    if (Peek() == '.') {
+        ++p_;
+        if (!IsDigit(Peek())) Fail("Expected a digit after the decimal point.");
+        while (IsDigit(Peek())) ++p_;
+    }
+    if (Peek() == 'e' || Peek() == 'E') {
+        ++p_;
+        if (Peek() == '+' || Peek() == '-') ++p_;
+        if (!IsDigit(Peek())) Fail("Expected a digit in the exponent.");
+        while (IsDigit(Peek())) ++p_;
+    }
+}
+
+std::string_view JsonReader::ReadMemberName() {
+    const char* const nameStart = p_ + 1;
+    const std::string_view name = ReadStringText();
+    path_[depth_] = PathFrame{std::string_view(nameStart, static_cast<std::size_t>(p_ - 1 - nameStart)), -1};
+    return name;
+}
+
+// The text of the string at p_ with its escapes resolved: a view of the document itself
+// when it has no escape, else of the scratch buffer (valid until the next string).
+std::string_view JsonReader::ReadStringText() {
+    const char* const start = p_ + 1;
+    const char* p = start;
+    while (p < end_ && PlainStringBytes[static_cast<unsigned char>(*p)]) ++p;
+    if (p < end_ && *p == '"') {
+        p_ = p + 1;
+        return {start, static_cast<std::size_t>(p - start)};
+    }
+    return ReadEscapedStringText(start, p);
+}
+
+std::string_view JsonReader::ReadEscapedStringText(const char* start, const char* stop) {
+    scratch_.assign(start, stop);
+    const char* p = stop;
+    for (;;) {
+        if (p == end_) FailAt(p, "The string has no closing quote.");
+        const auto c = static_cast<unsigned char>(*p);
+        if (PlainStringBytes[c]) {
+            const char* const run = p;
+            while (p < end_ && PlainStringBytes[static_cast<unsigned char>(*p)]) ++p;
+            scratch_.append(run, p);
+        } else if (c == '"') {
+            p_ = p + 1;
+            return scratch_;
+        } else if (c == '\\') {
+            p = AppendEscape(p, scratch_);
+        } else if (c < 0x20) {
+            FailAt(p, "A control character must be escaped in a string.");
+        } else {
+            char32_t codePoint = 0;
+            const int length = Utf8Sequence::Decode(reinterpret_cast<const unsigned char*>(p),
+                                                    reinterpret_cast<const unsigned char*>(end_), codePoint);
+            if (length < 0) FailAt(p, "The string is not valid UTF-8.");
+            scratch_.append(p, static_cast<std::size_t>(length));
+            p += length;
+        }
+    }
+}
+
+// Resolves the escape at p (its backslash) into out; returns the position after it.
+const char* JsonReader::AppendEscape(const char* p, std::string& out) const {
+    const char* const start = p;
+    if (end_ - p < 2) FailAt(start, "The string has no closing quote.");
+    switch (p[1]) {
+        case '"': out += '"'; return p + 2;
+        case '\\': out += '\\'; return p + 2;
+        case '/': out += '/'; return p + 2;
+        case 'b': out += '\b'; return p + 2;
+        case 'f': out += '\f'; return p + 2;
+        case 'n': out += '\n'; return p + 2;
+        case 'r': out += '\r'; return p + 2;
+        case 't': out += '\t'; return p + 2;
+        case 'u': break;
+        default: FailAt(start, "The string holds an invalid escape sequence.");
+    }
+    const auto readUnit = [&](const char* at) {
+        if (end_ - at < 6 || at[0] != '\\' || at[1] != 'u') return -1;
+        int unit = 0;
+        for (int i = 2; i < 6; ++i) {
+            const int digit = HexValue(at[i]);
+            if (digit < 0) return -2;
+            unit = unit * 16 + digit;
+        }
+        return unit;
+    };
+    const int unit = readUnit(p);
+    if (unit < 0) FailAt(start, "A \\u escape needs four hexadecimal digits.");
+    p += 6;
+    char32_t codePoint = static_cast<char32_t>(unit);
+    if (unit >= 0xDC00 && unit <= 0xDFFF) FailAt(start, "The string holds a low surrogate without its high surrogate.");
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        const int low = readUnit(p);
+        if (low == -2) FailAt(p, "A \\u escape needs four hexadecimal digits.");
+        if (low < 0xDC00 || low > 0xDFFF) FailAt(start, "The string holds a high surrogate without its low surrogate.");
+        codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + static_cast<char32_t>(low - 0xDC00);
+        p += 6;
+    }
+    Utf8Sequence::Append(out, codePoint);
+    return p;
+}
+
+void JsonReader::ExpectLiteral(std::string_view literal) {
+    if (!TryLiteral(literal)) Fail("Expected a JSON value.");
+}
+
+bool JsonReader::TryLiteral(std::string_view literal) {
+    if (static_cast<std::size_t>(end_ - p_) < literal.size() || std::memcmp(p_, literal.data(), literal.size()) != 0) {
+        return false;
+    }
+    p_ += literal.size();
+    return true;
+}
+
+void JsonReader::SkipWhiteSpace() {
+    while (p_ < end_) {
+        const char c = *p_;
+        if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
+        ++p_;
+    }
+}
+
+char JsonReader::Peek() const { return p_ < end_ ? *p_ : '\0'; }
+
+void JsonReader::Enter() {
+    if (depth_ == MaxDepth) Fail("Objects and arrays nest deeper than 64 levels.");
+    ++depth_;
+    path_[depth_] = PathFrame{};
+}
+
+void JsonReader::Leave() { --depth_; }
+
+void JsonReader::Fail(std::string_view reason) const { FailAt(p_, reason); }
+
+void JsonReader::FailAt(const char* position, std::string_view reason) const {
+    std::int64_t line = 0;
+    const char* lineStart = begin_;
+    for (const char* p = begin_; p < position; ++p) {
+        if (*p == '\n') {
+            ++line;
+            lineStart = p + 1;
+        }
+    }
+    throw JsonException(std::string(reason) + " Path: " + Path() + " | LineNumber: " + std::to_string(line) +
+                        " | BytePositionInLine: " + std::to_string(position - lineStart) + ".");
+}
+
+std::string JsonReader::Path() const {
+    std::string path = "$";
+    for (int depth = 1; depth <= depth_; ++depth) {
+        const PathFrame& frame = path_[depth];
+        if (frame.Index >= 0) {
+            path += '[' + std::to_string(frame.Index) + ']';
+        } else if (frame.RawName.data() != nullptr) {
+            std::string name;
+            for (const char* p = frame.RawName.data(); p < frame.RawName.data() + frame.RawName.size();) {
+                if (*p == '\\') {
+                    p = AppendEscape(p, name);
+                } else {
+                    name += *p++;
+                }
+            }
+            path += IsPlainPathName(name) ? "." + name : "['" + name + "']";
+        }
+    }
+    return path;
+}
+
+}  // namespace quorvane
