@@ -1,0 +1,267 @@
+// The core's headers first: windows.h macros would rewrite their Windows-named declarations.
+#include "support/TempDataRoot.h"
+#include "tracker/NativeTray.h"
+#include "tracker/TrayManager.h"
+#include "tracker/TrayMenuItem.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Outside the core's namespace, whose handle types would hide the Windows ones.
+namespace {
+
+using quorvane::NativeTray;
+using quorvane::TrayHwnd;
+using quorvane::TrayManager;
+using quorvane::TrayMenuItem;
+using quorvane::TempDataRoot;
+
+using namespace std::chrono_literals;
+
+constexpr UINT WM_TRAYICON = 0x8001;
+
+// Polls until the condition holds or the time is up.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5000ms) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+HWND FindTrayWindow() { return ::FindWindowW(L"QuorvaneTrayWnd", nullptr); }
+
+HWND FindVisibleMenu() {
+    const HWND menu = ::FindWindowW(L"#32768", nullptr);
+    return menu != nullptr && ::IsWindowVisible(menu) ? menu : nullptr;
+}
+
+bool IconWindowShown() {
+    const HWND icons = ::FindWindowW(L"__winex11_standalone_tray", nullptr);
+    return icons != nullptr && ::IsWindowVisible(icons);
+}
+
+// What the tray's callbacks did, written on the tray's thread.
+class Recorder {
+public:
+    std::function<void()> Records(std::string name) {
+        return [this, name] { Add(name); };
+    }
+    void Add(const std::string& name) {
+        std::lock_guard guard(lock_);
+        events_.push_back(name);
+    }
+    std::vector<std::string> All() {
+        std::lock_guard guard(lock_);
+        return events_;
+    }
+    bool WaitForCount(std::size_t count) {
+        return WaitFor([&] { return All().size() >= count; });
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::string> events_;
+};
+
+// A tray whose window is made and pumped on a thread of its own, as the main thread does
+// in the program.
+class RunningTray {
+public:
+    explicit RunningTray(TrayManager& tray)
+        : thread_([&tray, this] {
+              tray.Run();
+              ended_ = true;
+          }) {}
+    ~RunningTray() {
+        if (!thread_.joinable()) return;
+        if (const HWND window = FindTrayWindow()) ::PostMessageW(window, WM_CLOSE, 0, 0);
+        thread_.join();
+    }
+    RunningTray(const RunningTray&) = delete;
+    RunningTray& operator=(const RunningTray&) = delete;
+
+    // The icon's removal takes about 2 s under Wine.
+    bool WaitForEnd() {
+        if (!WaitFor([this] { return ended_.load(); }, 15000ms)) return false;
+        thread_.join();
+        return true;
+    }
+
+private:
+    std::atomic<bool> ended_{false};
+    std::thread thread_;
+};
+
+class TrayWineTest : public TempDataRoot {
+protected:
+    void SetUp() override {
+        TempDataRoot::SetUp();
+        StartLog();
+    }
+
+    // "[LEVEL] message" for each line of the log.
+    static std::vector<std::string> LogLines() {
+        const std::string text = LogText();
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find("\r\n", start);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(start, end - start);
+            const std::size_t level = line.find(" [");
+            lines.push_back(level == std::string::npos ? line : line.substr(level + 1));
+            start = end + 2;
+        }
+        return lines;
+    }
+
+    // The window can be found a moment before the tray publishes its handle.
+    static HWND WaitForTrayWindow(const TrayManager& tray) {
+        WaitFor([&] { return FindTrayWindow() != nullptr && tray.Hwnd() != 0; });
+        return FindTrayWindow();
+    }
+
+    // Keys reach a popup menu only when posted to it, about 80 ms apart.
+    static void PressKey(HWND menu, WPARAM key) {
+        ::PostMessageW(menu, WM_KEYDOWN, key, 0);
+        std::this_thread::sleep_for(40ms);
+        ::PostMessageW(menu, WM_KEYUP, key, 0);
+        std::this_thread::sleep_for(40ms);
+    }
+
+    // Opens the menu with a right click on the icon and chooses the item that `downs`
+    // presses of the Down key select (separators are skipped).
+    static bool ChooseFromMenu(HWND tray, int downs) {
+        ::PostMessageW(tray, WM_TRAYICON, 1, WM_RBUTTONUP);
+        if (!WaitFor([] { return FindVisibleMenu() != nullptr; })) return false;
+        const HWND menu = FindVisibleMenu();
+        for (int i = 0; i < downs; ++i) PressKey(menu, VK_DOWN);
+        PressKey(menu, VK_RETURN);
+        return WaitFor([] { return FindVisibleMenu() == nullptr; });
+    }
+};
+
+TEST_F(TrayWineTest, TheHiddenWindowAndTheIconAppearAndWmCloseEndsTheLoop) {
+    TrayManager tray("Quorvane", [] { return std::vector<TrayMenuItem>{}; }, nullptr, nullptr, nullptr, nullptr);
+    RunningTray running(tray);
+
+    const HWND window = WaitForTrayWindow(tray);
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ(reinterpret_cast<TrayHwnd>(window), tray.Hwnd());
+    EXPECT_FALSE(::IsWindowVisible(window));
+    EXPECT_EQ(nullptr, ::GetParent(window));
+    wchar_t title[32] = {};
+    ::GetWindowTextW(window, title, static_cast<int>(std::size(title)));
+    EXPECT_EQ(std::wstring(L"Quorvane"), title);
+    // Wine shows the notification icons in a window of its own, hidden again without icons.
+    EXPECT_TRUE(WaitFor([] { return IconWindowShown(); }));
+
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+
+    EXPECT_TRUE(running.WaitForEnd());
+    EXPECT_EQ(nullptr, FindTrayWindow());
+    EXPECT_TRUE(WaitFor([] { return !IconWindowShown(); }));
+    EXPECT_EQ(std::vector<std::string>{}, LogLines());
+}
+
+TEST_F(TrayWineTest, TheMenuRunsTheChosenItemAndItsExitItemEndsTheLoop) {
+    Recorder recorder;
+    TrayManager* self = nullptr;
+    TrayManager tray(
+        "Quorvane",
+        [&] {
+            recorder.Add("menu built");
+            return std::vector<TrayMenuItem>{
+                TrayMenuItem::Item("A", recorder.Records("A")),
+                TrayMenuItem::Separator(),
+                TrayMenuItem::Item("B", recorder.Records("B")),
+                TrayMenuItem::Item("Esci", [&] { NativeTray::DestroyWindow(self->Hwnd()); }),
+            };
+        },
+        nullptr, nullptr, nullptr, nullptr);
+    self = &tray;
+    RunningTray running(tray);
+    const HWND window = WaitForTrayWindow(tray);
+    ASSERT_NE(nullptr, window);
+
+    ASSERT_TRUE(ChooseFromMenu(window, 2));
+    ASSERT_TRUE(recorder.WaitForCount(2));
+    EXPECT_EQ((std::vector<std::string>{"menu built", "B"}), recorder.All());
+
+    ASSERT_TRUE(ChooseFromMenu(window, 3));
+    EXPECT_TRUE(running.WaitForEnd());
+    EXPECT_EQ(nullptr, FindTrayWindow());
+    EXPECT_EQ((std::vector<std::string>{"menu built", "B", "menu built"}), recorder.All());
+}
+
+TEST_F(TrayWineTest, PostedMessagesReachTheirCallbacks) {
+    Recorder recorder;
+    TrayManager tray(
+        "Quorvane", [] { return std::vector<TrayMenuItem>{}; }, recorder.Records("display change"),
+        recorder.Records("double click"), nullptr, [&](std::int32_t id) { recorder.Add("hotkey " + std::to_string(id)); });
+    RunningTray running(tray);
+    const HWND window = WaitForTrayWindow(tray);
+    ASSERT_NE(nullptr, window);
+
+    ::PostMessageW(window, WM_HOTKEY, 4, MAKELPARAM(MOD_CONTROL | MOD_ALT, '4'));
+    ::PostMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
+    ::PostMessageW(window, WM_TRAYICON, 1, WM_LBUTTONDBLCLK);
+    ::PostMessageW(window, WM_TRAYICON, 1, WM_LBUTTONUP);
+
+    ASSERT_TRUE(recorder.WaitForCount(3));
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(running.WaitForEnd());
+    EXPECT_EQ((std::vector<std::string>{"hotkey 4", "display change", "double click"}), recorder.All());
+}
+
+TEST_F(TrayWineTest, AHeldCombinationIsLoggedAndTheOthersAreRegistered) {
+    // Another registration holds Ctrl+Alt+7.
+    ASSERT_TRUE(::RegisterHotKey(nullptr, 0x7777, MOD_CONTROL | MOD_ALT, '7'));
+    std::atomic<int> passes{0};
+    TrayManager tray(
+        "Quorvane", [] { return std::vector<TrayMenuItem>{}; }, nullptr, nullptr,
+        [&]() -> std::optional<TrayManager::HotkeyMap> {
+            ++passes;
+            return TrayManager::HotkeyMap{{7, {MOD_CONTROL | MOD_ALT, '7'}}, {8, {MOD_CONTROL | MOD_ALT, '8'}}};
+        },
+        nullptr);
+    std::optional<DWORD> probeError;
+    {
+        RunningTray running(tray);
+        const HWND window = WaitForTrayWindow(tray);
+        ASSERT_NE(nullptr, window);
+        ASSERT_TRUE(WaitFor([&] { return passes == 1; }));
+
+        // The tray holds Ctrl+Alt+8 now: a probe cannot take it.
+        if (::RegisterHotKey(nullptr, 0x7778, MOD_CONTROL | MOD_ALT, '8')) {
+            ::UnregisterHotKey(nullptr, 0x7778);
+        } else {
+            probeError = ::GetLastError();
+        }
+        tray.RequestHotkeyRefresh();
+        EXPECT_TRUE(WaitFor([&] { return passes == 2; }));
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(running.WaitForEnd());
+    }
+    ::UnregisterHotKey(nullptr, 0x7777);
+
+    EXPECT_EQ(std::optional<DWORD>(ERROR_HOTKEY_ALREADY_REGISTERED), probeError);
+    EXPECT_EQ(std::vector<std::int32_t>{8}, tray.RegisteredHotkeyIds());
+    const std::string warning = "[WARN] Hotkey id 7 non registrabile (forse già in uso da un'altra app).";
+    EXPECT_EQ((std::vector<std::string>{warning, warning}), LogLines());
+}
+
+}  // namespace
