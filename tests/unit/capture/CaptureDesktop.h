@@ -2,12 +2,19 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 
+#include "core/models/RectModel.h"
 #include "platform/sim/core/SimClock.h"
 #include "platform/sim/core/SimDesktop.h"
 
 namespace quorvane {
+
+// Failures show rectangles by their edges.
+inline void PrintTo(const RectModel& rect, std::ostream* out) {
+    *out << "(" << rect.Left << ", " << rect.Top << ", " << rect.Right << ", " << rect.Bottom << ")";
+}
 
 // A simulated desktop for capture tests: reset around each test, on a still clock.
 class CaptureDesktop {
