@@ -29,15 +29,6 @@ std::vector<ShownItem> Shown(const SimMenu& menu) {
     return items;
 }
 
-std::function<std::uint32_t(const SimMenu&)> ItemNamed(std::string text) {
-    return [text](const SimMenu& menu) -> std::uint32_t {
-        for (const SimMenuItem& item : menu.Items) {
-            if (item.Text == text) return static_cast<std::uint32_t>(item.Id);
-        }
-        return 0;
-    };
-}
-
 class TrayMenuTest : public TrayTest {};
 
 TEST_F(TrayMenuTest, CommandIdsCountEveryItemButSeparatorsAndOnlyEnabledActionsRun) {
@@ -168,7 +159,7 @@ TEST_F(TrayMenuTest, EveryOpeningBuildsTheMenuAfresh) {
         return items;
     };
     TrayManager tray = callbacks.MakeTray();
-    Shell().ChooseWith(ItemNamed("Beta"));
+    Shell().ChooseItem("Beta");
 
     RunThrough(tray, {
                          PostIconEvent(WM_RBUTTONUP),

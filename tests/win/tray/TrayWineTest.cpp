@@ -173,6 +173,8 @@ TEST_F(TrayWineTest, TheHiddenWindowAndTheIconAppearAndWmCloseEndsTheLoop) {
 
     EXPECT_TRUE(running.WaitForEnd());
     EXPECT_EQ(nullptr, FindTrayWindow());
+    // Wine also drops the icons of a destroyed window by itself: this shows that the icon is
+    // gone, not which of the two removed it.
     EXPECT_TRUE(WaitFor([] { return !IconWindowShown(); }));
     EXPECT_EQ(std::vector<std::string>{}, LogLines());
 }

@@ -129,6 +129,14 @@ void SimShell::ChooseWith(std::function<std::uint32_t(const SimMenu&)> chooser) 
     chooser_ = std::move(chooser);
 }
 
+void SimShell::ChooseItem(std::string text) {
+    ChooseWith([text = std::move(text)](const SimMenu& menu) -> std::uint32_t {
+        const auto item = std::find_if(menu.Items.begin(), menu.Items.end(),
+                                       [&](const SimMenuItem& candidate) { return candidate.Text == text; });
+        return item != menu.Items.end() ? static_cast<std::uint32_t>(item->Id) : 0;
+    });
+}
+
 void SimShell::Script(std::vector<std::function<void()>> steps) {
     std::lock_guard lock(mutex_);
     for (auto& step : steps) steps_.push_back(std::move(step));

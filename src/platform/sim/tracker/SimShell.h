@@ -129,6 +129,8 @@ public:
     // 0, as a user cannot choose it.
     void ChooseCommand(std::uint32_t id);
     void ChooseWith(std::function<std::uint32_t(const SimMenu&)> chooser);
+    // Chooses the first item whose text is exactly this one; none such: dismissed.
+    void ChooseItem(std::string text);
     // Steps that the loop's own thread runs, one each time GetMessage finds nothing to
     // return (a step may post, send, destroy or quit); once they are used up GetMessage
     // blocks until another thread posts. Appends to the steps not yet run.
