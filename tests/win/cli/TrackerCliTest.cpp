@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/models/AppJsonContext.h"
+#include "core/services/AppPaths.h"
+#include "core/text/Text.h"
+#include "win/cli/ChildProcess.h"
+#include "win/cli/FixtureProcess.h"
+
+namespace quorvane {
+namespace {
+
+using namespace wintest;
+using Lines = std::vector<std::string>;
+
+const std::string CommandsLine =
+    "Comandi: --list | --capture [nome] | --restore <id|active> [--dry-run] | --enable-autostart | "
+    "--disable-autostart";
+const std::string RunKey = R"(HKCU\Software\Microsoft\Windows\CurrentVersion\Run)";
+
+std::filesystem::path FsPath(const std::string& utf8) { return std::filesystem::path(Wide(utf8)); }
+
+std::optional<std::string> ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::filesystem::path SystemTool(const wchar_t* name) {
+    wchar_t folder[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+    return std::filesystem::path(std::wstring(folder, length)) / name;
+}
+
+ChildOutcome Reg(const std::vector<std::string>& args) { return RunChild(SystemTool(L"reg.exe"), args, 30000); }
+
+bool RunValueExists() { return Reg({"query", RunKey, "/v", "Quorvane"}).ExitCode == 0; }
+
+// The real tracker, started as a script would start it: standard output and error on pipes,
+// in this test's prefix, so it shares the data root of %LOCALAPPDATA%\Quorvane with the test.
+class TrackerCliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(TrackerExe())) << TrackerExe().string();
+        RemoveDataRoot();
+        std::filesystem::create_directories(Workspaces());
+        WriteSettings(ItalianSettings());
+    }
+    void TearDown() override { RemoveDataRoot(); }
+
+    static void RemoveDataRoot() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Root(), ignored);
+    }
+
+    static std::filesystem::path Root() { return FsPath(AppPaths::Root()); }
+    static std::filesystem::path Workspaces() { return Root() / L"workspaces"; }
+    static std::filesystem::path SettingsFile() { return Root() / L"settings.json"; }
+    static std::string LogText() { return ReadFile(Root() / L"logs" / L"tracker.log").value_or(""); }
+
+    struct TrackerOutcome {
+        DWORD ExitCode = 0;
+        Lines Output;
+        Lines Errors;
+    };
+
+    static TrackerOutcome Tracker(const std::vector<std::string>& args) {
+        const ChildOutcome child = RunChild(TrackerExe(), args);
+        EXPECT_TRUE(child.Started);
+        EXPECT_FALSE(child.TimedOut);
+        return {child.ExitCode, CrLfLines(child.Output), CrLfLines(child.Errors)};
+    }
+
+    static std::string CapturedId(const std::string& line) {
+        const std::size_t arrow = line.find(" -> ");
+        const std::size_t open = line.rfind(" (");
+        if (arrow == std::string::npos || open == std::string::npos || open < arrow) return {};
+        return line.substr(arrow + 4, open - arrow - 4);
+    }
+
+    static std::string Capture(const std::string& name) {
+        const TrackerOutcome outcome = Tracker({"--capture", name});
+        EXPECT_EQ(outcome.ExitCode, 0u);
+        return outcome.Output.empty() ? std::string() : CapturedId(outcome.Output[0]);
+    }
+
+    // The texts are Italian whatever the language of Wine.
+    static AppSettings ItalianSettings() {
+        AppSettings settings;
+        settings.Language = AppLanguage::Italian;
+        return settings;
+    }
+
+    static void WriteSettings(const AppSettings& settings) {
+        WriteFile(SettingsFile(), AppJsonContext::SerializeSettings(settings));
+    }
+};
+
+TEST_F(TrackerCliTest, UnknownCommandsPrintTheCommandsOnStandardOutput) {
+    const TrackerOutcome outcome = Tracker({"--DRY-RUN"});
+    EXPECT_EQ(outcome.ExitCode, 0u);
+    EXPECT_EQ(outcome.Output, Lines{CommandsLine});
+    EXPECT_EQ(outcome.Errors, Lines{});
+}
+
+TEST_F(TrackerCliTest, TheSystemLanguageChoosesTheTextsWhenTheSettingsLeaveIt) {
+    std::filesystem::remove(SettingsFile());
+    const bool italian = (::GetUserDefaultUILanguage() & 0x3FF) == LANG_ITALIAN;
+    EXPECT_EQ(Tracker({"--restore"}).Output,
+              Lines{italian ? "Uso: --restore <id|active> [--dry-run]" : "Usage: --restore <id|active> [--dry-run]"});
+    // Reading the settings writes none.
+    EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+}
+
+TEST_F(TrackerCliTest, ListGoesWholeIntoAFileGivenAsStandardOutput) {
+    WriteFile(Workspaces() / L"caffe.json", R"({"schemaVersion": 1, "id": "caffe", "name": "Caffè ☕", "windows": [{}, {}]})");
+    const std::filesystem::path listFile = std::filesystem::temp_directory_path() / L"quorvane-list.txt";
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    {
+        const UniqueKernelHandle file{::CreateFileW(listFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
+                                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+        ASSERT_TRUE(file);
+        const ChildOutcome child = RunChild(TrackerExe(), {"--list"}, 60000, file.get());
+        EXPECT_EQ(child.ExitCode, 0u);
+        EXPECT_EQ(child.Errors, "");
+    }
+    EXPECT_EQ(ReadFile(listFile), std::optional<std::string>("caffe  Caffè ☕  (2 finestre)\r\n"));
+    std::filesystem::remove(listFile);
+}
+
+TEST_F(TrackerCliTest, ListPrintsTheReadableWorkspacesAndLogsTheBrokenOnes) {
+    WriteFile(Workspaces() / L"uno.json", R"({"schemaVersion": 1, "id": "uno", "name": "Primo", "windows": [{}]})");
+    WriteFile(Workspaces() / L"due.json", R"({"schemaVersion": 1, "id": "due", "name": "Secondo", "windows": []})");
+    WriteFile(Workspaces() / L"tronco.json", R"({"schemaVersion": 1, "id": "tronco", "name": )");
+    WriteFile(Workspaces() / L"numero.json", R"({"schemaVersion": "1", "id": "numero"})");
+    WriteFile(Workspaces() / L"altro.txt", "not a workspace");
+
+    const TrackerOutcome outcome = Tracker({"--list"});
+
+    EXPECT_EQ(outcome.ExitCode, 0u);
+    EXPECT_EQ(std::set<std::string>(outcome.Output.begin(), outcome.Output.end()),
+              (std::set<std::string>{"uno  Primo  (1 finestre)", "due  Secondo  (0 finestre)"}));
+    EXPECT_EQ(outcome.Output.size(), 2u);
+    const std::string log = LogText();
+    for (const char* broken : {"tronco", "numero"}) {
+        SCOPED_TRACE(broken);
+        EXPECT_NE(log.find("[ERROR] Workspace illeggibile: " + AppPaths::WorkspaceFile(broken)), std::string::npos)
+            << log;
+    }
+}
+
+TEST_F(TrackerCliTest, AWorkspaceWithoutItsWindowListFailsTheListWithThree) {
+    WriteFile(Workspaces() / L"nulla.json", R"({"schemaVersion": 1, "id": "nulla", "name": "Nulla", "windows": null})");
+
+    const TrackerOutcome outcome = Tracker({"--list"});
+
+    EXPECT_EQ(outcome.ExitCode, 3u);
+    EXPECT_EQ(outcome.Output, Lines{});
+    ASSERT_EQ(outcome.Errors.size(), 1u);
+    EXPECT_EQ(outcome.Errors[0].rfind("Comando --list fallito: ", 0), 0u) << outcome.Errors[0];
+    EXPECT_NE(LogText().find("[ERROR] Comando fallito: --list :: NullReferenceException: "), std::string::npos);
+}
+
+TEST_F(TrackerCliTest, CaptureSavesTheFixtureWindowsInTheWorkspaceFile) {
+    FixtureProcess first({"--title", "Città di prova", "--class", "QvCliFirst", "--rect", "120,80,620,480"},
+                         L"QvCliFirst");
+    FixtureProcess second({"--title", "Second", "--class", "QvCliSecond", "--rect", "700,300,1100,700"},
+                          L"QvCliSecond");
+    ASSERT_NE(first.MainWindow(), nullptr);
+    ASSERT_NE(second.MainWindow(), nullptr);
+
+    const std::optional<std::string> settingsBefore = ReadFile(SettingsFile());
+
+    const TrackerOutcome outcome = Tracker({"--capture", "Prova è"});
+
+    EXPECT_EQ(outcome.ExitCode, 0u);
+    ASSERT_EQ(outcome.Output.size(), 1u);
+    const std::string id = CapturedId(outcome.Output[0]);
+    const std::optional<std::string> bytes = ReadFile(Workspaces() / Wide(id + ".json"));
+    ASSERT_TRUE(bytes.has_value()) << outcome.Output[0];
+    const std::optional<Workspace> saved = AppJsonContext::DeserializeWorkspace(*bytes);
+    ASSERT_TRUE(saved.has_value());
+    // What the tracker wrote is exactly what the writer makes of it: no byte-order mark,
+    // nothing added or left out.
+    EXPECT_EQ(*bytes, AppJsonContext::SerializeWorkspace(*saved));
+    EXPECT_EQ(saved->Id, OptString(id));
+    EXPECT_EQ(saved->Name, OptString("Prova è"));
+    EXPECT_EQ(saved->SchemaVersion, 1);
+    ASSERT_TRUE(saved->Windows.has_value());
+    EXPECT_EQ(outcome.Output[0],
+              "Catturato 'Prova è' -> " + id + " (" + std::to_string(saved->Windows->size()) + " finestre)");
+
+    struct Expected {
+        std::string className;
+        std::string title;
+        RectModel rect;
+    };
+    for (const Expected& expected : {Expected{"QvCliFirst", "Città di prova", RectModel(120, 80, 620, 480)},
+                                     Expected{"QvCliSecond", "Second", RectModel(700, 300, 1100, 700)}}) {
+        SCOPED_TRACE(expected.className);
+        std::shared_ptr<WindowEntry> entry;
+        for (const auto& candidate : *saved->Windows) {
+            if (candidate && candidate->MatchKey && candidate->MatchKey->WindowClass == expected.className) entry = candidate;
+        }
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->Title, OptString(expected.title));
+        EXPECT_EQ(entry->MatchKey->ExeName.value_or(""), "FixtureWindows.exe");
+        EXPECT_TRUE(Text::EqualsIgnoreCase(entry->MatchKey->ExePath.value_or(""), FixtureProcess::Path().string()))
+            << entry->MatchKey->ExePath.value_or("");
+        EXPECT_TRUE(entry->Restorable);
+        ASSERT_TRUE(entry->Launch.has_value());
+        EXPECT_EQ(entry->Launch->Type, LaunchType::Exe);
+        ASSERT_TRUE(entry->Placement.has_value());
+        EXPECT_EQ(entry->Placement->State, WindowStateKind::Normal);
+        EXPECT_EQ(entry->Placement->NormalRectInMonitor.value_or(RectModel()).ToString(), expected.rect.ToString());
+    }
+    // A capture from the command line leaves the settings alone.
+    EXPECT_EQ(ReadFile(SettingsFile()), settingsBefore);
+}
+
+TEST_F(TrackerCliTest, RestoreMovesTheFixtureBackUnlessDryRun) {
+    FixtureProcess fixture({"--title", "Da spostare", "--class", "QvCliMove", "--rect", "150,120,650,520"},
+                           L"QvCliMove");
+    ASSERT_NE(fixture.MainWindow(), nullptr);
+    const std::string id = Capture("Sposta");
+    ASSERT_FALSE(id.empty());
+    AppSettings settings = ItalianSettings();
+    settings.ActiveWorkspaceId = id;
+    WriteSettings(settings);
+    ::SetWindowPos(fixture.MainWindow(), nullptr, 900, 500, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+    const std::string moved = RectText(NormalRect(fixture.MainWindow()));
+    ASSERT_EQ(moved, "900,500,1300,800");
+
+    const TrackerOutcome dry = Tracker({"--restore", id, "--dry-run"});
+    EXPECT_EQ(dry.ExitCode, 0u);
+    EXPECT_EQ(dry.Output, Lines{"Restore 'Sposta' (dryRun=True): riposizionate=0 lanciate=0 saltate=0 fallite=0"});
+    EXPECT_EQ(RectText(NormalRect(fixture.MainWindow())), moved);
+
+    const TrackerOutcome real = Tracker({"--restore", "ACTIVE"});
+    EXPECT_EQ(real.ExitCode, 0u);
+    EXPECT_EQ(real.Output, Lines{"Restore 'Sposta' (dryRun=False): riposizionate=1 lanciate=0 saltate=0 fallite=0"});
+    EXPECT_EQ(RectText(NormalRect(fixture.MainWindow())), "150,120,650,520");
+    EXPECT_NE(LogText().find("[INFO] Restore 'Sposta' completato: riposizionate=1"), std::string::npos);
+}
+
+TEST_F(TrackerCliTest, RestoreStartsTheClosedFixtureAgainAndPlacesIt) {
+    // Started again without arguments, the fixture opens its default window ("Fixture",
+    // class QvFixture, 100,100,700,500); the restore must move it to where it was.
+    std::string id;
+    {
+        FixtureProcess fixture({"--rect", "300,250,900,650"}, L"QvFixture");
+        ASSERT_NE(fixture.MainWindow(), nullptr);
+        id = Capture("Riapri");
+    }
+    ASSERT_FALSE(id.empty());
+    ASSERT_EQ(FindProcessWindow(0, L"QvFixture"), nullptr);
+
+    const TrackerOutcome outcome = Tracker({"--restore", id});
+
+    const HWND started = WaitForWindow(0, L"QvFixture", 2000);
+    const std::string placed = started ? RectText(NormalRect(started)) : "no window";
+    if (started) CloseWindowProcess(started);
+    EXPECT_EQ(outcome.ExitCode, 0u);
+    EXPECT_EQ(outcome.Output,
+              Lines{"Restore 'Riapri' (dryRun=False): riposizionate=0 lanciate=1 saltate=0 fallite=0"});
+    EXPECT_EQ(placed, "300,250,900,650");
+}
+
+TEST_F(TrackerCliTest, RestoreWithoutAWorkspaceExitsWithOneOrTwo) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        DWORD expectedExitCode;
+        std::string expectedOutput;
+    };
+    const std::vector<Row> rows = {
+        {"no operand", {"--restore"}, 2, "Uso: --restore <id|active> [--dry-run]"},
+        {"unknown id", {"--restore", "sconosciuto"}, 1, "Workspace 'sconosciuto' non trovato."},
+        {"dry run flag as the id", {"--restore", "--dry-run"}, 1, "Workspace '--dry-run' non trovato."},
+        {"active without an active workspace", {"--Restore", "Active"}, 1, "Workspace '' non trovato."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TrackerOutcome outcome = Tracker(row.args);
+        EXPECT_EQ(outcome.ExitCode, row.expectedExitCode);
+        EXPECT_EQ(outcome.Output, Lines{row.expectedOutput});
+        EXPECT_EQ(outcome.Errors, Lines{});
+    }
+    EXPECT_NE(LogText().find("[WARN] Id di workspace rifiutato: ''."), std::string::npos);
+}
+
+TEST_F(TrackerCliTest, EnableAutostartSetsTheFlagWhenWineRefusesTheTask) {
+    Reg({"delete", RunKey, "/v", "Quorvane", "/f"});
+    AppSettings before = ItalianSettings();
+    before.ActiveWorkspaceId = "abc";
+    WriteSettings(before);
+
+    const TrackerOutcome outcome = Tracker({"--enable-autostart"});
+
+    EXPECT_EQ(outcome.ExitCode, 0u);
+    EXPECT_EQ(outcome.Output, Lines{"Avvio automatico abilitato (task=False)."});
+    const std::optional<AppSettings> after = AppJsonContext::DeserializeSettings(ReadFile(SettingsFile()).value_or(""));
+    ASSERT_TRUE(after.has_value());
+    EXPECT_TRUE(after->AutoRestoreOnLogin);
+    EXPECT_EQ(after->ActiveWorkspaceId, OptString("abc"));
+    const std::string log = LogText();
+    const std::string warning = "[WARN] schtasks /Create /TN \"Quorvane Tracker\" /TR \"\\\"";
+    const std::size_t at = log.find(warning);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string line = log.substr(at, log.find("\r\n", at) - at);
+    EXPECT_TRUE(Text::EqualsIgnoreCase(line.substr(warning.size(), TrackerExe().string().size()), TrackerExe().string()))
+        << line;
+    EXPECT_NE(line.find("Quorvane.Tracker.exe\\\"\" /SC ONLOGON /RL LIMITED /F -> exit 1"), std::string::npos) << line;
+    // The command line has no Run-value fallback.
+    EXPECT_FALSE(RunValueExists());
+}
+
+TEST_F(TrackerCliTest, DisableAutostartRemovesTheRunValueAndKeepsTheFlag) {
+    ASSERT_EQ(Reg({"add", RunKey, "/v", "Quorvane", "/t", "REG_SZ", "/d", "C:\\Q\\Quorvane.Tracker.exe", "/f"}).ExitCode,
+              0u);
+    ASSERT_TRUE(RunValueExists());
+    AppSettings before = ItalianSettings();
+    before.AutoRestoreOnLogin = true;
+    WriteSettings(before);
+    const std::optional<std::string> settingsBefore = ReadFile(SettingsFile());
+
+    const TrackerOutcome outcome = Tracker({"--disable-autostart"});
+
+    EXPECT_EQ(outcome.ExitCode, 0u);
+    EXPECT_EQ(outcome.Output, Lines{"Avvio automatico disabilitato."});
+    EXPECT_FALSE(RunValueExists());
+    EXPECT_EQ(ReadFile(SettingsFile()), settingsBefore);
+    EXPECT_NE(LogText().find("[WARN] schtasks /Delete /TN \"Quorvane Tracker\" /F -> exit 1"), std::string::npos)
+        << LogText();
+
+    // Nothing left to delete: reg.exe fails quietly, the output is the same.
+    EXPECT_EQ(Tracker({"--disable-autostart"}).Output, Lines{"Avvio automatico disabilitato."});
+}
+
+}  // namespace
+}  // namespace quorvane
