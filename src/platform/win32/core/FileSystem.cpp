@@ -1,0 +1,235 @@
+#include "core/platform/FileSystem.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "core/Exceptions.h"
+#include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WideText.h"
+
+// windows.h maps DeleteFile to DeleteFileW; the member keeps its own name.
+#undef DeleteFile
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::int64_t TicksFrom0001To1601 = 504'911'232'000'000'000;
+
+std::string SystemMessage(DWORD error) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text = length != 0 ? std::wstring(buffer, length) : L"Error " + std::to_wstring(error);
+    ::LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
+    return WideText::ToUtf8(text);
+}
+
+[[noreturn]] void ThrowError(DWORD error, const std::string& path) {
+    throw IOException(SystemMessage(error) + " : '" + path + "'");
+}
+
+std::optional<WIN32_FILE_ATTRIBUTE_DATA> Attributes(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (path.empty() || !::GetFileAttributesExW(WideText::FromUtf8(path).c_str(), GetFileExInfoStandard, &data)) {
+        return std::nullopt;
+    }
+    return data;
+}
+
+bool IsFolder(const WIN32_FILE_ATTRIBUTE_DATA& data) { return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+
+WIN32_FILE_ATTRIBUTE_DATA FileAttributesOrThrow(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(WideText::FromUtf8(path).c_str(), GetFileExInfoStandard, &data)) {
+        const DWORD error = ::GetLastError();
+        ThrowError(error, path);
+    }
+    if (IsFolder(data)) ThrowError(ERROR_FILE_NOT_FOUND, path);
+    return data;
+}
+
+UniqueKernelHandle OpenOrThrow(const std::string& path, DWORD access, DWORD share, DWORD disposition) {
+    UniqueKernelHandle file(::CreateFileW(WideText::FromUtf8(path).c_str(), access, share, nullptr, disposition,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        const DWORD error = ::GetLastError();
+        ThrowError(error, path);
+    }
+    return file;
+}
+
+void WriteAllOrThrow(UniqueKernelHandle file, const std::string& path, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+        DWORD written = 0;
+        if (!::WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) {
+            const DWORD error = ::GetLastError();
+            ThrowError(error, path);
+        }
+        bytes.remove_prefix(written);
+    }
+    // A failing close can still lose data, so it counts as a failed write.
+    if (!::CloseHandle(file.release())) {
+        const DWORD error = ::GetLastError();
+        ThrowError(error, path);
+    }
+}
+
+std::string ParentOf(const std::string& path) {
+    std::size_t end = path.size();
+    while (end > 0 && (path[end - 1] == '\\' || path[end - 1] == '/')) --end;
+    const std::size_t separator = path.find_last_of("\\/", end == 0 ? 0 : end - 1);
+    if (separator == std::string::npos || end == 0) return {};
+    return path.substr(0, separator + 1);
+}
+
+}  // namespace
+
+char FileSystem::Separator() { return '\\'; }
+
+std::string FileSystem::Join(std::string_view left, std::string_view right) {
+    if (left.empty()) return std::string(right);
+    std::string result(left);
+    if (result.back() != '\\' && result.back() != '/') result += Separator();
+    result += right;
+    return result;
+}
+
+bool FileSystem::FileExists(const std::string& path) {
+    const auto data = Attributes(path);
+    return data && !IsFolder(*data);
+}
+
+bool FileSystem::DirectoryExists(const std::string& path) {
+    const auto data = Attributes(path);
+    return data && IsFolder(*data);
+}
+
+// One CreateDirectoryW per missing level, from the outermost down.
+void FileSystem::CreateDirectories(const std::string& path) {
+    if (DirectoryExists(path)) return;
+    const std::string parent = ParentOf(path);
+    if (!parent.empty() && parent != path && !DirectoryExists(parent)) CreateDirectories(parent);
+    if (::CreateDirectoryW(WideText::FromUtf8(path).c_str(), nullptr)) return;
+    const DWORD error = ::GetLastError();
+    // Another process may have made it meanwhile.
+    if (error == ERROR_ALREADY_EXISTS && DirectoryExists(path)) return;
+    ThrowError(error, path);
+}
+
+std::string FileSystem::ReadAllBytes(const std::string& path) {
+    UniqueKernelHandle file = OpenOrThrow(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file.get(), &size)) {
+        const DWORD error = ::GetLastError();
+        ThrowError(error, path);
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+    char buffer[65536];
+    while (true) {
+        DWORD count = 0;
+        if (!::ReadFile(file.get(), buffer, sizeof buffer, &count, nullptr)) {
+            const DWORD error = ::GetLastError();
+            ThrowError(error, path);
+        }
+        if (count == 0) return bytes;
+        bytes.append(buffer, count);
+    }
+}
+
+void FileSystem::WriteAllBytes(const std::string& path, std::string_view bytes) {
+    WriteAllOrThrow(OpenOrThrow(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS), path, bytes);
+}
+
+// Shared for reading, writing and deleting, so another process appending to the same
+// log or rotating it does not fail because of this one.
+void FileSystem::AppendAllBytes(const std::string& path, std::string_view bytes) {
+    WriteAllOrThrow(OpenOrThrow(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                OPEN_ALWAYS),
+                    path, bytes);
+}
+
+void FileSystem::Replace(const std::string& target, const std::string& replacement) {
+    if (!::ReplaceFileW(WideText::FromUtf8(target).c_str(), WideText::FromUtf8(replacement).c_str(), nullptr, 0,
+                        nullptr, nullptr)) {
+        const DWORD error = ::GetLastError();
+        ThrowError(error, target);
+    }
+}
+
+void FileSystem::MoveNoOverwrite(const std::string& from, const std::string& to) {
+    if (!::MoveFileExW(WideText::FromUtf8(from).c_str(), WideText::FromUtf8(to).c_str(), 0)) {
+        const DWORD error = ::GetLastError();
+        ThrowError(error, from + "' -> '" + to);
+    }
+}
+
+void FileSystem::DeleteFile(const std::string& path) {
+    if (!::DeleteFileW(WideText::FromUtf8(path).c_str())) {
+        const DWORD error = ::GetLastError();
+        ThrowError(error, path);
+    }
+}
+
+std::uint64_t FileSystem::FileSize(const std::string& path) {
+    const WIN32_FILE_ATTRIBUTE_DATA data = FileAttributesOrThrow(path);
+    return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
+std::int64_t FileSystem::LastWriteTimeUtcTicks(const std::string& path) {
+    const WIN32_FILE_ATTRIBUTE_DATA data = FileAttributesOrThrow(path);
+    const std::uint64_t fileTime =
+        (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+    return TicksFrom0001To1601 + static_cast<std::int64_t>(fileTime);
+}
+
+std::vector<DirectoryEntry> FileSystem::ListDirectory(const std::string& folder) {
+    WIN32_FIND_DATAW data{};
+    UniqueFindHandle find(::FindFirstFileExW(WideText::FromUtf8(Join(folder, "*")).c_str(), FindExInfoBasic, &data,
+                                             FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    std::vector<DirectoryEntry> entries;
+    if (!find) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND && DirectoryExists(folder)) return entries;
+        ThrowError(error, folder);
+    }
+    do {
+        const std::wstring_view name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        entries.push_back({WideText::ToUtf8(name), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                           (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
+    } while (::FindNextFileW(find.get(), &data));
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_NO_MORE_FILES) ThrowError(error, folder);
+    return entries;
+}
+
+std::optional<std::string> FileSystem::GetFullPath(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    const std::wstring wide = WideText::FromUtf8(path);
+    std::vector<wchar_t> buffer(MAX_PATH);
+    while (true) {
+        const DWORD length = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        if (length == 0) return std::nullopt;
+        if (length < buffer.size()) return WideText::ToUtf8(std::wstring_view(buffer.data(), length));
+        buffer.resize(length);
+    }
+}
+
+std::optional<std::string> FileSystem::ExecutablePath() {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    while (buffer.size() <= 32768) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) return std::nullopt;
+        if (length < buffer.size()) return WideText::ToUtf8(std::wstring_view(buffer.data(), length));
+        buffer.resize(buffer.size() * 2);
+    }
+    return std::nullopt;
+}
+
+}  // namespace quorvane
