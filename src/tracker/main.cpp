@@ -1,12 +1,13 @@
+// The program's headers come first: windows.h defines macros over some of their names.
+#include "core/text/Text.h"
+#include "tracker/Program.h"
+
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
 
 #include <string>
 #include <vector>
-
-#include "core/text/Text.h"
-#include "tracker/Program.h"
 
 namespace {
 
