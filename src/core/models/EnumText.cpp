@@ -72,6 +72,9 @@ std::optional<std::int32_t> ParseNames(std::string_view text, EnumText::Names na
 }  // namespace
 
 std::optional<std::int32_t> EnumText::Parse(std::string_view text, Names names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == text) return static_cast<std::int32_t>(i);  // the usual text, written by a writer
+    }
     text = TrimLeadingWhiteSpace(text);
     if (text.empty()) return std::nullopt;
     const char first = text[0];

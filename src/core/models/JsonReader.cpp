@@ -1,5 +1,6 @@
 #include "core/models/JsonReader.h"
 
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -20,6 +21,44 @@ constexpr auto MakePlainStringBytes() {
     return plain;
 }
 constexpr std::array<bool, 256> PlainStringBytes = MakePlainStringBytes();
+
+constexpr std::uint64_t EveryByte(std::uint8_t value) { return 0x0101010101010101ULL * value; }
+
+std::uint64_t Load8(const char* p) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    return bytes;
+}
+
+// Whether any of eight bytes is a quote, a backslash, a control or non-ASCII. It may also
+// report a plain byte next to such a byte; the byte loop after it decides.
+bool HasSpecialStringByte(std::uint64_t bytes) {
+    const std::uint64_t quote = bytes ^ EveryByte('"');
+    const std::uint64_t backslash = bytes ^ EveryByte('\\');
+    const std::uint64_t zeroOrBelow = ((quote - EveryByte(1)) & ~quote) | ((backslash - EveryByte(1)) & ~backslash) |
+                                      ((bytes - EveryByte(0x20)) & ~bytes);
+    return ((zeroOrBelow | bytes) & EveryByte(0x80)) != 0;
+}
+
+const char* SkipPlainStringBytes(const char* p, const char* end) {
+    while (end - p >= 8 && !HasSpecialStringByte(Load8(p))) p += 8;
+    while (p < end && PlainStringBytes[static_cast<unsigned char>(*p)]) ++p;
+    return p;
+}
+
+// The quote that ends the string whose text starts at start, searching from p: the first
+// one not escaped by an odd run of backslashes (a backslash inside an escape can only be
+// the second of "\\"). The end when there is none.
+const char* FindClosingQuote(const char* start, const char* p, const char* end) {
+    for (;;) {
+        const auto* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+        if (quote == nullptr) return end;
+        const char* backslashes = quote;
+        while (backslashes > start && backslashes[-1] == '\\') --backslashes;
+        if ((quote - backslashes) % 2 == 0) return quote;
+        p = quote + 1;
+    }
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -468,58 +507,71 @@ std::string_view JsonReader::ReadMemberName() {
 // when it has no escape, else of the scratch buffer (valid until the next string).
 std::string_view JsonReader::ReadStringText() {
     const char* const start = p_ + 1;
-    const char* p = start;
-    while (p < end_ && PlainStringBytes[static_cast<unsigned char>(*p)]) ++p;
-    if (p < end_ && *p == '"') {
-        p_ = p + 1;
-        return {start, static_cast<std::size_t>(p - start)};
+    const char* const stop = SkipPlainStringBytes(start, end_);
+    if (stop < end_ && *stop == '"') {
+        p_ = stop + 1;
+        return {start, static_cast<std::size_t>(stop - start)};
     }
-    return ReadEscapedStringText(start, p);
+    return ReadEscapedStringText(start, stop);
 }
 
+// Resolving an escape never lengthens the text, so the raw length up to the closing quote
+// bounds the result and the buffer is sized once.
 std::string_view JsonReader::ReadEscapedStringText(const char* start, const char* stop) {
-    scratch_.assign(start, stop);
+    const char* const close = FindClosingQuote(start, stop, end_);
+    scratch_.resize(static_cast<std::size_t>(close - start));
+    char* const text = scratch_.data();
+    std::memcpy(text, start, static_cast<std::size_t>(stop - start));
+    char* out = text + (stop - start);
     const char* p = stop;
-    for (;;) {
-        if (p == end_) FailAt(p, "The string has no closing quote.");
+    while (p < close) {
         const auto c = static_cast<unsigned char>(*p);
-        if (PlainStringBytes[c]) {
-            const char* const run = p;
-            while (p < end_ && PlainStringBytes[static_cast<unsigned char>(*p)]) ++p;
-            scratch_.append(run, p);
-        } else if (c == '"') {
-            p_ = p + 1;
-            return scratch_;
+        if (close - p >= 8 && !HasSpecialStringByte(Load8(p))) {
+            std::memcpy(out, p, 8);
+            out += 8;
+            p += 8;
+        } else if (PlainStringBytes[c]) {
+            *out++ = static_cast<char>(c);
+            ++p;
         } else if (c == '\\') {
-            p = AppendEscape(p, scratch_);
+            p = DecodeEscape(p, out);
         } else if (c < 0x20) {
             FailAt(p, "A control character must be escaped in a string.");
         } else {
             char32_t codePoint = 0;
             const int length = Utf8Sequence::Decode(reinterpret_cast<const unsigned char*>(p),
-                                                    reinterpret_cast<const unsigned char*>(end_), codePoint);
+                                                    reinterpret_cast<const unsigned char*>(close), codePoint);
             if (length < 0) FailAt(p, "The string is not valid UTF-8.");
-            scratch_.append(p, static_cast<std::size_t>(length));
+            std::memcpy(out, p, static_cast<std::size_t>(length));
+            out += length;
             p += length;
         }
     }
+    if (close == end_) FailAt(end_, "The string has no closing quote.");
+    p_ = close + 1;
+    return {text, static_cast<std::size_t>(out - text)};
 }
 
 // Resolves the escape at p (its backslash) into out; returns the position after it.
-const char* JsonReader::AppendEscape(const char* p, std::string& out) const {
+const char* JsonReader::DecodeEscape(const char* p, char*& out) const {
     const char* const start = p;
     if (end_ - p < 2) FailAt(start, "The string has no closing quote.");
+    char shortForm;
     switch (p[1]) {
-        case '"': out += '"'; return p + 2;
-        case '\\': out += '\\'; return p + 2;
-        case '/': out += '/'; return p + 2;
-        case 'b': out += '\b'; return p + 2;
-        case 'f': out += '\f'; return p + 2;
-        case 'n': out += '\n'; return p + 2;
-        case 'r': out += '\r'; return p + 2;
-        case 't': out += '\t'; return p + 2;
-        case 'u': break;
+        case '"': shortForm = '"'; break;
+        case '\\': shortForm = '\\'; break;
+        case '/': shortForm = '/'; break;
+        case 'b': shortForm = '\b'; break;
+        case 'f': shortForm = '\f'; break;
+        case 'n': shortForm = '\n'; break;
+        case 'r': shortForm = '\r'; break;
+        case 't': shortForm = '\t'; break;
+        case 'u': shortForm = 0; break;
         default: FailAt(start, "The string holds an invalid escape sequence.");
+    }
+    if (shortForm != 0) {
+        *out++ = shortForm;
+        return p + 2;
     }
     const auto readUnit = [&](const char* at) {
         if (end_ - at < 6 || at[0] != '\\' || at[1] != 'u') return -1;
@@ -543,7 +595,7 @@ const char* JsonReader::AppendEscape(const char* p, std::string& out) const {
         codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + static_cast<char32_t>(low - 0xDC00);
         p += 6;
     }
-    Utf8Sequence::Append(out, codePoint);
+    out = Utf8Sequence::Encode(codePoint, out);
     return p;
 }
 
@@ -559,12 +611,25 @@ bool JsonReader::TryLiteral(std::string_view literal) {
     return true;
 }
 
+// Indentation comes in runs of spaces: eight bytes at a time tell how many lead.
 void JsonReader::SkipWhiteSpace() {
-    while (p_ < end_) {
-        const char c = *p_;
-        if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
-        ++p_;
+    static_assert(std::endian::native == std::endian::little);
+    const char* p = p_;
+    for (;;) {
+        if (end_ - p >= 8) {
+            const std::uint64_t notSpaces = Load8(p) ^ EveryByte(' ');
+            if (notSpaces == 0) {
+                p += 8;
+                continue;
+            }
+            p += std::countr_zero(notSpaces) / 8;
+        }
+        if (p == end_) break;
+        const char c = *p;
+        if (c != ' ' && c != '\n' && c != '\r' && c != '\t') break;
+        ++p;
     }
+    p_ = p;
 }
 
 char JsonReader::Peek() const { return p_ < end_ ? *p_ : '\0'; }
@@ -602,7 +667,10 @@ std::string JsonReader::Path() const {
             std::string name;
             for (const char* p = frame.RawName.data(); p < frame.RawName.data() + frame.RawName.size();) {
                 if (*p == '\\') {
-                    p = AppendEscape(p, name);
+                    char resolved[4];
+                    char* out = resolved;
+                    p = DecodeEscape(p, out);
+                    name.append(resolved, out);
                 } else {
                     name += *p++;
                 }

@@ -68,7 +68,7 @@ private:
     std::string_view ReadMemberName();
     std::string_view ReadStringText();
     std::string_view ReadEscapedStringText(const char* start, const char* stop);
-    const char* AppendEscape(const char* p, std::string& out) const;
+    const char* DecodeEscape(const char* p, char*& out) const;
     void ExpectLiteral(std::string_view literal);
     bool TryLiteral(std::string_view literal);
     void SkipWhiteSpace();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 namespace quorvane {
 
 // Decoding of one UTF-8 sequence, strict as RFC 3629: no overlong forms, no encoded
@@ -46,24 +44,24 @@ public:
         return length;
     }
 
-    static void Append(std::string& out, char32_t codePoint) {
+    // Writes the UTF-8 form of a scalar value at out; returns the position after it.
+    static char* Encode(char32_t codePoint, char* out) {
         if (codePoint < 0x80) {
-            out += static_cast<char>(codePoint);
+            *out++ = static_cast<char>(codePoint);
         } else if (codePoint < 0x800) {
-            const char bytes[] = {static_cast<char>(0xC0 | (codePoint >> 6)), static_cast<char>(0x80 | (codePoint & 0x3F))};
-            out.append(bytes, 2);
+            *out++ = static_cast<char>(0xC0 | (codePoint >> 6));
+            *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
         } else if (codePoint < 0x10000) {
-            const char bytes[] = {static_cast<char>(0xE0 | (codePoint >> 12)),
-                                  static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)),
-                                  static_cast<char>(0x80 | (codePoint & 0x3F))};
-            out.append(bytes, 3);
+            *out++ = static_cast<char>(0xE0 | (codePoint >> 12));
+            *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
         } else {
-            const char bytes[] = {static_cast<char>(0xF0 | (codePoint >> 18)),
-                                  static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)),
-                                  static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)),
-                                  static_cast<char>(0x80 | (codePoint & 0x3F))};
-            out.append(bytes, 4);
+            *out++ = static_cast<char>(0xF0 | (codePoint >> 18));
+            *out++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
         }
+        return out;
     }
 };
 

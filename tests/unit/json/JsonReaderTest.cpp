@@ -244,6 +244,10 @@ TEST(JsonReader, ResolvesEveryStringEscape) {
         {"raw UTF-8", "\"Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
         {"delete unescaped", "\"\x7F\"", "\x7F"},
         {"empty", "\"\"", ""},
+        {"escaped backslash before the closing quote", "\"a\\\\\"", "a\\"},
+        {"escaped quote after escaped backslashes", "\"\\\\\\\\\\\"b\"", "\\\\\"b"},
+        {"long runs between escapes", "\"C:\\\\Program Files\\\\Caf\xC3\xA9 Example Folder\\\\app.exe\"",
+         "C:\\Program Files\\Caf\xC3\xA9 Example Folder\\app.exe"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -263,6 +267,8 @@ TEST(JsonReader, RefusesMalformedStrings) {
         {"unknown escape", "\"\\x41\""},
         {"single quote escape", "\"\\'\""},
         {"raw control character", "\"a\x01" "b\""},
+        {"raw control character in a long run after an escape", "\"\\nabcdefgh\x01ijklmnop\""},
+        {"ill-formed UTF-8 in a long run after an escape", "\"\\nabcdefgh\xC3(ijklmnop\""},
         {"raw tab", "\"a\tb\""},
         {"raw line feed", "\"a\nb\""},
         {"ill-formed UTF-8", "\"a\xFF" "b\""},
