@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "core/Exceptions.h"
 #include "core/localization/Strings.h"
@@ -15,9 +16,9 @@
 namespace quorvane {
 namespace {
 
-const std::string ActiveMark = "● ";
-const std::string OtherMark = "    ";
-const std::string CheckMark = "✓ ";
+constexpr std::string_view ActiveMark = "● ";
+constexpr std::string_view OtherMark = "    ";
+constexpr std::string_view CheckMark = "✓ ";
 
 // "yyyy-MM-dd HH:mm" of the local time, digits as they are in every culture.
 std::string LocalMinuteText() {
@@ -44,8 +45,8 @@ void AppendRestoreItems(std::vector<TrayMenuItem>& menu, const std::vector<Works
         return;
     }
     for (const Workspace& workspace : workspaces) {
-        const std::string& mark = IsActive(workspace, settings) ? ActiveMark : OtherMark;
-        const std::string text = mark + Strings::Format(Strings::T("Ripristina: {0}"), {workspace.Name.value_or("")});
+        const std::string_view mark = IsActive(workspace, settings) ? ActiveMark : OtherMark;
+        const std::string text = std::string(mark) + Strings::Format(Strings::T("Ripristina: {0}"), {workspace.Name.value_or("")});
         menu.push_back(TrayMenuItem::Item(text, [id = workspace.Id.value_or("")] { Program::RestoreById(id); }));
     }
 }
@@ -63,8 +64,8 @@ std::vector<TrayMenuItem> Program::BuildMenu() {
     AppendRestoreItems(menu, workspaces, settings);
     menu.push_back(TrayMenuItem::Separator());
     menu.push_back(TrayMenuItem::Item(Strings::T("Apri Editor"), &Program::OpenEditor));
-    const std::string autoStartMark = settings.AutoRestoreOnLogin ? CheckMark : "";
-    menu.push_back(TrayMenuItem::Item(autoStartMark + Strings::T("Avvio automatico al login"), &Program::ToggleAutoStart));
+    const std::string_view autoStartMark = settings.AutoRestoreOnLogin ? CheckMark : "";
+    menu.push_back(TrayMenuItem::Item(std::string(autoStartMark) + Strings::T("Avvio automatico al login"), &Program::ToggleAutoStart));
     menu.push_back(TrayMenuItem::Separator());
     menu.push_back(TrayMenuItem::Item(Strings::T("Esci"), &Program::Exit));
     return menu;

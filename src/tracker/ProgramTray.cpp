@@ -15,7 +15,7 @@
 namespace quorvane {
 namespace {
 
-const std::string SingleInstanceMutexName = "Quorvane.Tracker.SingleInstance";
+constexpr char SingleInstanceMutexName[] = "Quorvane.Tracker.SingleInstance";
 constexpr std::int32_t MonitorDebounceMilliseconds = 2500;
 constexpr std::int64_t ShortestCaptureSeconds = 10;
 
