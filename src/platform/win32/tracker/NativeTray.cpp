@@ -138,7 +138,7 @@ TrayLresult NativeTray::DefWindowProc(TrayHwnd hwnd, std::uint32_t message, Tray
 std::int32_t NativeTray::DestroyWindow(TrayHwnd hwnd) { return ::DestroyWindow(ToHwnd(hwnd)); }
 
 std::int32_t NativeTray::GetMessage(MSG* message, TrayHwnd hwnd, std::uint32_t filterMin, std::uint32_t filterMax) {
-    ::MSG native = ToWindows(*message);
+    ::MSG native{};
     const BOOL result = ::GetMessageW(&native, ToHwnd(hwnd), filterMin, filterMax);
     FromWindows(native, message);
     return result;
