@@ -5,9 +5,10 @@
 
 namespace quorvane {
 
-// The command line's console. A standard output that is already a file or a pipe (a script,
-// "--list > list.txt") is written as it is, as UTF-8 without byte-order mark, and no console
-// is touched; otherwise the output goes to the parent's console, else to a new one.
+// The command line's console. A standard stream that is already a file or a pipe (a script,
+// "--list > list.txt") is written as it is, as UTF-8 without byte-order mark, and no new
+// console is made for it; otherwise the stream goes to the parent's console, else (for
+// standard output) to a new one.
 class ConsoleHelper {
 public:
     static constexpr std::uint32_t ATTACH_PARENT_PROCESS = 0xFFFFFFFFu;

@@ -11,36 +11,46 @@ namespace {
 
 using Stream = ConsoleHelper::Stream;
 
-TEST(ConsoleHelperTest, OpenKeepsARedirectedOutputElseAttachesElseAllocates) {
+TEST(ConsoleHelperTest, OpenKeepsRedirectedStreamsElseAttachesElseAllocates) {
     struct Row {
         const char* name;
         bool outputRedirected;
+        bool errorRedirected;
         bool attachSucceeds;
         bool allocSucceeds;
         std::vector<std::string> expectedCalls;
         std::string expectedOutput;
+        std::string expectedError;
     };
     const std::vector<Row> rows = {
-        {"redirected output touches no console", true, false, false, {}, "riga\r\n"},
-        {"parent console", false, true, true, {"AttachConsole 4294967295"}, "riga\r\n"},
-        {"no parent console: a new one", false, false, true, {"AttachConsole 4294967295", "AllocConsole"},
-         "riga\r\n"},
-        {"no console at all: the line is lost", false, false, false, {"AttachConsole 4294967295", "AllocConsole"},
-         ""},
+        {"both redirected touch no console", true, true, false, false, {}, "riga\r\n", "errore\r\n"},
+        {"parent console", false, false, true, true, {"AttachConsole 4294967295"}, "riga\r\n", "errore\r\n"},
+        {"no parent console: a new one", false, false, false, true, {"AttachConsole 4294967295", "AllocConsole"},
+         "riga\r\n", "errore\r\n"},
+        {"no console at all: the lines are lost", false, false, false, false,
+         {"AttachConsole 4294967295", "AllocConsole"}, "", ""},
+        {"redirected output, errors to the parent console", true, false, true, true, {"AttachConsole 4294967295"},
+         "riga\r\n", "errore\r\n"},
+        {"redirected output makes no new console for errors", true, false, false, true,
+         {"AttachConsole 4294967295"}, "riga\r\n", ""},
+        {"redirected errors, output to the parent console", false, true, true, true, {"AttachConsole 4294967295"},
+         "riga\r\n", "errore\r\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SimConsoleHelper::Scope console;
         console.SetRedirected(Stream::Output, row.outputRedirected);
+        console.SetRedirected(Stream::Error, row.errorRedirected);
         console.SetAttachSucceeds(row.attachSucceeds);
         console.SetAllocSucceeds(row.allocSucceeds);
 
         ConsoleHelper::Open();
         ConsoleHelper::WriteLine("riga");
+        ConsoleHelper::WriteErrorLine("errore");
 
         EXPECT_EQ(console.Calls(), row.expectedCalls);
         EXPECT_EQ(console.Text(Stream::Output), row.expectedOutput);
-        EXPECT_EQ(console.Text(Stream::Error), "");
+        EXPECT_EQ(console.Text(Stream::Error), row.expectedError);
     }
 }
 
