@@ -6,7 +6,11 @@
 
 namespace quorvane {
 
-// The one owner of a Win32 handle: move-only, released exactly once.
+// INVALID_HANDLE_VALUE spelled so that the core's own HANDLE cannot capture it.
+inline ::HANDLE InvalidHandleValue() { return reinterpret_cast<::HANDLE>(static_cast<::LONG_PTR>(-1)); }
+
+// The one owner of a Win32 handle: move-only, released exactly once. Windows types are
+// written with "::": the core's integer handle types share their names.
 template <class Traits>
 class UniqueHandle {
 public:
@@ -38,37 +42,37 @@ private:
 
 // Kernel objects: both null and INVALID_HANDLE_VALUE mean none.
 struct KernelHandleTraits {
-    using Handle = HANDLE;
+    using Handle = ::HANDLE;
     static Handle Empty() { return nullptr; }
-    static bool IsValid(Handle h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static bool IsValid(Handle h) { return h != nullptr && h != InvalidHandleValue(); }
     static void Close(Handle h) { ::CloseHandle(h); }
 };
 
 struct MenuHandleTraits {
-    using Handle = HMENU;
+    using Handle = ::HMENU;
     static Handle Empty() { return nullptr; }
     static bool IsValid(Handle h) { return h != nullptr; }
     static void Close(Handle h) { ::DestroyMenu(h); }
 };
 
 struct IconHandleTraits {
-    using Handle = HICON;
+    using Handle = ::HICON;
     static Handle Empty() { return nullptr; }
     static bool IsValid(Handle h) { return h != nullptr; }
     static void Close(Handle h) { ::DestroyIcon(h); }
 };
 
 struct WindowHandleTraits {
-    using Handle = HWND;
+    using Handle = ::HWND;
     static Handle Empty() { return nullptr; }
     static bool IsValid(Handle h) { return h != nullptr; }
     static void Close(Handle h) { ::DestroyWindow(h); }
 };
 
 struct FindHandleTraits {
-    using Handle = HANDLE;
-    static Handle Empty() { return INVALID_HANDLE_VALUE; }
-    static bool IsValid(Handle h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    using Handle = ::HANDLE;
+    static Handle Empty() { return InvalidHandleValue(); }
+    static bool IsValid(Handle h) { return h != nullptr && h != InvalidHandleValue(); }
     static void Close(Handle h) { ::FindClose(h); }
 };
 

@@ -44,9 +44,9 @@ inline std::wstring QuoteArgument(const std::wstring& argument) {
 // The folder of the tracker, the fixtures and this test: QUORVANE_TEST_BIN, else our own.
 inline std::filesystem::path BinFolder() {
     wchar_t buffer[MAX_PATH * 4];
-    const DWORD length = ::GetEnvironmentVariableW(L"QUORVANE_TEST_BIN", buffer, static_cast<DWORD>(std::size(buffer)));
+    const ::DWORD length = ::GetEnvironmentVariableW(L"QUORVANE_TEST_BIN", buffer, static_cast<::DWORD>(std::size(buffer)));
     if (length > 0 && length < std::size(buffer)) return std::filesystem::path(buffer);
-    const DWORD own = ::GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(std::size(buffer)));
+    const ::DWORD own = ::GetModuleFileNameW(nullptr, buffer, static_cast<::DWORD>(std::size(buffer)));
     return std::filesystem::path(std::wstring(buffer, own)).parent_path();
 }
 
@@ -55,16 +55,16 @@ inline std::filesystem::path TrackerExe() { return BinFolder() / L"Quorvane.Trac
 struct ChildOutcome {
     bool Started = false;
     bool TimedOut = false;
-    DWORD ExitCode = 0;
+    ::DWORD ExitCode = 0;
     std::string Output;
     std::string Errors;
 };
 
 class PipeReader {
 public:
-    explicit PipeReader(HANDLE read) : worker_([this, read] {
+    explicit PipeReader(::HANDLE read) : worker_([this, read] {
           char buffer[4096];
-          DWORD count = 0;
+          ::DWORD count = 0;
           while (::ReadFile(read, buffer, sizeof buffer, &count, nullptr) && count > 0) text_.append(buffer, count);
       }) {}
     ~PipeReader() {
@@ -83,9 +83,9 @@ private:
 };
 
 inline bool InheritablePipe(UniqueKernelHandle& read, UniqueKernelHandle& write) {
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE r = nullptr;
-    HANDLE w = nullptr;
+    ::SECURITY_ATTRIBUTES inheritable{sizeof(::SECURITY_ATTRIBUTES), nullptr, TRUE};
+    ::HANDLE r = nullptr;
+    ::HANDLE w = nullptr;
     if (!::CreatePipe(&r, &w, &inheritable, 0)) return false;
     read.reset(r);
     write.reset(w);
@@ -96,23 +96,23 @@ inline bool InheritablePipe(UniqueKernelHandle& read, UniqueKernelHandle& write)
 // given inheritable file) and standard input on NUL; a program still running after the
 // timeout is ended, so no test leaves it behind.
 inline ChildOutcome RunChild(const std::filesystem::path& program, const std::vector<std::string>& args,
-                             DWORD timeoutMilliseconds = 60000, HANDLE outputFile = nullptr) {
+                             ::DWORD timeoutMilliseconds = 60000, ::HANDLE outputFile = nullptr) {
     ChildOutcome outcome;
     UniqueKernelHandle outRead, outWrite, errRead, errWrite;
     if (!InheritablePipe(outRead, outWrite) || !InheritablePipe(errRead, errWrite)) return outcome;
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    ::SECURITY_ATTRIBUTES inheritable{sizeof(::SECURITY_ATTRIBUTES), nullptr, TRUE};
     UniqueKernelHandle input{::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                                            OPEN_EXISTING, 0, nullptr)};
 
     std::wstring commandLine = QuoteArgument(program.wstring());
     for (const std::string& arg : args) commandLine += L" " + QuoteArgument(Wide(arg));
-    STARTUPINFOW startup{};
+    ::STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input.get();
     startup.hStdOutput = outputFile != nullptr ? outputFile : outWrite.get();
     startup.hStdError = errWrite.get();
-    PROCESS_INFORMATION info{};
+    ::PROCESS_INFORMATION info{};
     if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                           &info)) {
         return outcome;
