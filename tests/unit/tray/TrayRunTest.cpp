@@ -90,6 +90,24 @@ TEST_F(TrayRunTest, TheIconIsAddedWithItsRecordAndRemovedWithTheSameOneAtTheEnd)
     EXPECT_EQ(std::optional<std::int32_t>(0), Shell().QuitCode());
 }
 
+TEST_F(TrayRunTest, WhenTheShellRefusesTheIconTheTrayRunsWithoutIt) {
+    TrayCallbacks callbacks;
+    callbacks.Hotkeys = [] { return TrayManager::HotkeyMap{{1, {0x0003, 0x31}}}; };
+    TrayManager tray = callbacks.MakeTray();
+    Shell().RefuseIcons();
+
+    RunThrough(tray, {[] { Shell().Post(WM_DISPLAYCHANGE); }, [] { Shell().Post(WM_HOTKEY, 1); }});
+
+    const std::vector<SimIconCall> calls = Shell().IconCalls();
+    ASSERT_EQ(2u, calls.size());  // one refused add, never retried, and the removal at the end
+    EXPECT_EQ(0u, calls[0].Message);
+    EXPECT_EQ(0, calls[0].Result);
+    EXPECT_EQ(2u, calls[1].Message);
+    EXPECT_EQ(std::vector<std::int32_t>{1}, tray.RegisteredHotkeyIds());
+    EXPECT_EQ((std::vector<std::string>{"display change", "hotkey 1"}), callbacks.Events);
+    EXPECT_EQ(std::vector<std::string>{}, LogLines());
+}
+
 TEST_F(TrayRunTest, WhenTheWindowCannotBeMadeRunLogsOnceAndReturnsWithNothingElse) {
     TrayCallbacks callbacks;
     bool mapAsked = false;
