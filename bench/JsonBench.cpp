@@ -9,7 +9,7 @@
 namespace quorvane {
 namespace {
 
-// The workspace text of 200 windows that all four cases measure (about 195 KB).
+// The workspace text of 200 windows that all four cases measure (about 210 KB).
 const std::string& WorkspaceText() {
     static const std::string text = AppJsonContext::SerializeWorkspace(WorkspaceGenerator::Make(200));
     return text;

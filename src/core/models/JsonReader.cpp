@@ -22,6 +22,23 @@ constexpr auto MakePlainStringBytes() {
 }
 constexpr std::array<bool, 256> PlainStringBytes = MakePlainStringBytes();
 
+// What each character after a backslash stands for; 'u' starts four hex digits, 0 is no
+// escape at all.
+constexpr auto MakeShortEscapes() {
+    std::array<char, 256> escapes{};
+    escapes['"'] = '"';
+    escapes['\\'] = '\\';
+    escapes['/'] = '/';
+    escapes['b'] = '\b';
+    escapes['f'] = '\f';
+    escapes['n'] = '\n';
+    escapes['r'] = '\r';
+    escapes['t'] = '\t';
+    escapes['u'] = 'u';
+    return escapes;
+}
+constexpr std::array<char, 256> ShortEscapes = MakeShortEscapes();
+
 constexpr std::uint64_t EveryByte(std::uint8_t value) { return 0x0101010101010101ULL * value; }
 
 std::uint64_t Load8(const char* p) {
@@ -30,18 +47,23 @@ std::uint64_t Load8(const char* p) {
     return bytes;
 }
 
-// Whether any of eight bytes is a quote, a backslash, a control or non-ASCII. It may also
-// report a plain byte next to such a byte; the byte loop after it decides.
-bool HasSpecialStringByte(std::uint64_t bytes) {
+// Marks with its top bit each of eight bytes that is a quote, a backslash, a control or
+// non-ASCII. A borrow can also mark a plain byte, but only above a marked one, so the
+// lowest mark is always exact.
+std::uint64_t SpecialStringBytes(std::uint64_t bytes) {
     const std::uint64_t quote = bytes ^ EveryByte('"');
     const std::uint64_t backslash = bytes ^ EveryByte('\\');
     const std::uint64_t zeroOrBelow = ((quote - EveryByte(1)) & ~quote) | ((backslash - EveryByte(1)) & ~backslash) |
                                       ((bytes - EveryByte(0x20)) & ~bytes);
-    return ((zeroOrBelow | bytes) & EveryByte(0x80)) != 0;
+    return (zeroOrBelow | bytes) & EveryByte(0x80);
 }
 
 const char* SkipPlainStringBytes(const char* p, const char* end) {
-    while (end - p >= 8 && !HasSpecialStringByte(Load8(p))) p += 8;
+    while (end - p >= 8) {
+        const std::uint64_t special = SpecialStringBytes(Load8(p));
+        if (special != 0) return p + std::countr_zero(special) / 8;
+        p += 8;
+    }
     while (p < end && PlainStringBytes[static_cast<unsigned char>(*p)]) ++p;
     return p;
 }
@@ -526,13 +548,11 @@ std::string_view JsonReader::ReadEscapedStringText(const char* start, const char
     const char* p = stop;
     while (p < close) {
         const auto c = static_cast<unsigned char>(*p);
-        if (close - p >= 8 && !HasSpecialStringByte(Load8(p))) {
-            std::memcpy(out, p, 8);
-            out += 8;
-            p += 8;
-        } else if (PlainStringBytes[c]) {
-            *out++ = static_cast<char>(c);
-            ++p;
+        if (PlainStringBytes[c]) {
+            const char* const run = p;
+            p = SkipPlainStringBytes(p, close);
+            std::memcpy(out, run, static_cast<std::size_t>(p - run));
+            out += p - run;
         } else if (c == '\\') {
             p = DecodeEscape(p, out);
         } else if (c < 0x20) {
@@ -556,20 +576,9 @@ std::string_view JsonReader::ReadEscapedStringText(const char* start, const char
 const char* JsonReader::DecodeEscape(const char* p, char*& out) const {
     const char* const start = p;
     if (end_ - p < 2) FailAt(start, "The string has no closing quote.");
-    char shortForm;
-    switch (p[1]) {
-        case '"': shortForm = '"'; break;
-        case '\\': shortForm = '\\'; break;
-        case '/': shortForm = '/'; break;
-        case 'b': shortForm = '\b'; break;
-        case 'f': shortForm = '\f'; break;
-        case 'n': shortForm = '\n'; break;
-        case 'r': shortForm = '\r'; break;
-        case 't': shortForm = '\t'; break;
-        case 'u': shortForm = 0; break;
-        default: FailAt(start, "The string holds an invalid escape sequence.");
-    }
-    if (shortForm != 0) {
+    const char shortForm = ShortEscapes[static_cast<unsigned char>(p[1])];
+    if (shortForm == 0) FailAt(start, "The string holds an invalid escape sequence.");
+    if (shortForm != 'u') {
         *out++ = shortForm;
         return p + 2;
     }
@@ -611,22 +620,22 @@ bool JsonReader::TryLiteral(std::string_view literal) {
     return true;
 }
 
-// Indentation comes in runs of spaces: eight bytes at a time tell how many lead.
+// The indented layout puts CR LF and a run of spaces between tokens: eight bytes at a time
+// tell how many spaces lead. Anything else goes byte by byte.
 void JsonReader::SkipWhiteSpace() {
     static_assert(std::endian::native == std::endian::little);
     const char* p = p_;
-    for (;;) {
-        if (end_ - p >= 8) {
+    while (p < end_ && static_cast<unsigned char>(*p) <= ' ') {
+        if (end_ - p >= 2 && p[0] == '\r' && p[1] == '\n') p += 2;
+        while (end_ - p >= 8) {
             const std::uint64_t notSpaces = Load8(p) ^ EveryByte(' ');
-            if (notSpaces == 0) {
-                p += 8;
-                continue;
+            if (notSpaces != 0) {
+                p += std::countr_zero(notSpaces) / 8;
+                break;
             }
-            p += std::countr_zero(notSpaces) / 8;
+            p += 8;
         }
-        if (p == end_) break;
-        const char c = *p;
-        if (c != ' ' && c != '\n' && c != '\r' && c != '\t') break;
+        if (p == end_ || (*p != ' ' && *p != '\n' && *p != '\r' && *p != '\t')) break;
         ++p;
     }
     p_ = p;

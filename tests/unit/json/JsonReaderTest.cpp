@@ -288,6 +288,29 @@ TEST(JsonReader, RefusesMalformedStrings) {
     }
 }
 
+// Plain runs are scanned eight bytes at a time: a special byte must be found at every
+// offset, before and after an escape.
+TEST(JsonReader, FindsSpecialBytesAtEveryOffsetOfAString) {
+    for (std::size_t offset = 0; offset < 20; ++offset) {
+        SCOPED_TRACE("offset " + std::to_string(offset));
+        const std::string before(offset, 'a'), after(20 - offset, 'z');
+        EXPECT_EQ(OptString(before + "\n" + after), WindowWith("\"title\": \"" + before + "\\n" + after + "\"").Title);
+        EXPECT_EQ(OptString(before + "\xC3\xA9" + after), WindowWith("\"title\": \"" + before + "\xC3\xA9" + after + "\"").Title);
+        EXPECT_EQ(OptString("\t" + before + "\xC3\xA9" + after),
+                  WindowWith("\"title\": \"\\t" + before + "\xC3\xA9" + after + "\"").Title);
+        EXPECT_NE("accepted", RefusalOfWorkspace("{\"name\": \"" + before + "\x1F" + after + "\"}"));
+        EXPECT_NE("accepted", RefusalOfWorkspace("{\"name\": \"\\t" + before + "\x1F" + after + "\"}"));
+        EXPECT_NE("accepted", RefusalOfWorkspace("{\"name\": \"\\t" + before + "\xFF" + after + "\"}"));
+    }
+}
+
+TEST(JsonReader, AcceptsTheFourWhiteSpaceCharactersAroundEveryToken) {
+    const AppSettings settings = SettingsWith(
+        " \t\"theme\"\r:\n\"Dark\"  ,\r\n\r\n          \t \"ignoredClasses\" : [ \"a\" ,\n\t\"b\"\r ]\n\r");
+    EXPECT_EQ(ThemeMode::Dark, settings.Theme);
+    EXPECT_EQ((std::vector<OptString>{"a", "b"}), settings.IgnoredClasses);
+}
+
 TEST(JsonReader, NullLeavesStringsListsAndObjectsWithoutValue) {
     const AppSettings settings = SettingsWith("\"ignoredExeNames\": null, \"activeWorkspaceId\": null");
     EXPECT_FALSE(settings.IgnoredExeNames.has_value());
