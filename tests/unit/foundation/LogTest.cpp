@@ -49,6 +49,14 @@ protected:
         return lines;
     }
 
+    // Files of half a megabyte compare by a short description, so a failure stays readable.
+    static std::string Summary(const std::string& text) {
+        if (!text.empty() && text.find_first_not_of(text[0]) == std::string::npos) {
+            return std::to_string(text.size()) + " x '" + text[0] + "'";
+        }
+        return std::to_string(text.size()) + " bytes: " + text.substr(0, 60) + "...";
+    }
+
     static std::string MessagePart(const std::string& line) {
         const std::size_t bracket = line.find("] ");
         return bracket == std::string::npos ? line : line.substr(bracket + 2);
@@ -121,7 +129,7 @@ TEST_F(LogTest, RotatesAtTheFirstLineAfterTheFileReachesTheLimit) {
 
         EXPECT_EQ(row.rotates, FileSystem::FileExists(OlderGeneration()));
         if (row.rotates) {
-            EXPECT_EQ(existing, FileSystem::ReadAllBytes(OlderGeneration()));
+            EXPECT_EQ(Summary(existing), Summary(FileSystem::ReadAllBytes(OlderGeneration())));
             EXPECT_EQ(std::vector<std::string>{"next"}, [&] {
                 std::vector<std::string> messages;
                 for (const std::string& line : Lines(LogText())) messages.push_back(MessagePart(line));
@@ -155,7 +163,7 @@ TEST_F(LogTest, RotationReplacesTheOlderGeneration) {
 
     Log::Write("INFO", "fresh");
 
-    EXPECT_EQ(full, FileSystem::ReadAllBytes(OlderGeneration()));
+    EXPECT_EQ(Summary(full), Summary(FileSystem::ReadAllBytes(OlderGeneration())));
     EXPECT_EQ("fresh", MessagePart(Lines(LogText()).at(0)));
 }
 
@@ -166,12 +174,12 @@ TEST_F(LogTest, ARotationThatCannotDeleteLosesTheLineAndIsTriedAgain) {
     {
         const SimFileSystem::Failure deleteFails(SimFileOperation::DeleteFile, "tracker.log.1");
         Log::Write("INFO", "lost");
-        EXPECT_EQ(full, LogText());
+        EXPECT_EQ(Summary(full), Summary(LogText()));
         EXPECT_EQ("old generation", FileSystem::ReadAllBytes(OlderGeneration()));
     }
     Log::Write("INFO", "kept");
 
-    EXPECT_EQ(full, FileSystem::ReadAllBytes(OlderGeneration()));
+    EXPECT_EQ(Summary(full), Summary(FileSystem::ReadAllBytes(OlderGeneration())));
     EXPECT_EQ(std::vector<std::string>{"kept"}, [&] {
         std::vector<std::string> messages;
         for (const std::string& line : Lines(LogText())) messages.push_back(MessagePart(line));
