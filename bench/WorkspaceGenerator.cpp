@@ -17,7 +17,8 @@ struct Application {
 
 constexpr std::array<Application, 8> Applications = {{
     {"C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe", "Chrome_WidgetWin_1",
-     "Rapport \xC2\xAB" "Q3\xC2\xBB & \"Budget\" <draft> \xE2\x80\x94 Google Chrome"},
+     "Rapport \xC2\xAB"
+     "Q3\xC2\xBB & \"Budget\" <draft> \xE2\x80\x94 Google Chrome"},
     {"C:\\Program Files\\Microsoft Office\\root\\Office16\\WINWORD.EXE", "OpusApp",
      "Pr\xC3\xA9sentation_finale (1).docx - Word"},
     {"C:\\Windows\\System32\\notepad.exe", "Notepad", "C:\\Users\\J\xC3\xB6rg\\notes\\todo 'today'.txt - Notepad"},
@@ -28,8 +29,10 @@ constexpr std::array<Application, 8> Applications = {{
     {"C:\\Windows\\explorer.exe", "CabinetWClass", "Documenti\\Progetti\\2025 + archivio"},
     {"C:\\Program Files\\WindowsApps\\Microsoft.WindowsTerminal_1.21.2361.0_x64__8wekyb3d8bbwe\\WindowsTerminal.exe",
      "CASCADIA_HOSTING_WINDOW_CLASS", "Administrator: PowerShell `git log`\tmain"},
-    {"D:\\Tools\\\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0\\app.exe", "Qt5152QWindowIcon",
-     "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82 \xE2\x84\x96" "5 (\xD0\xBA\xD0\xBE\xD0\xBF\xD0\xB8\xD1\x8F)"},
+    {"D:\\Tools\\\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0\\app.exe",
+     "Qt5152QWindowIcon",
+     "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82 \xE2\x84\x96"
+     "5 (\xD0\xBA\xD0\xBE\xD0\xBF\xD0\xB8\xD1\x8F)"},
 }};
 
 struct MonitorLayout {
@@ -98,7 +101,8 @@ Workspace WorkspaceGenerator::Make(std::size_t windowCount) {
         entry->Placement->DpiAtCapture = monitor.Dpi;
         entry->InstanceHint = instances[appIndex]++;
         entry->Title = std::string(app.TitleStem) + " #" + std::to_string(i);
-        entry->LastSeenUtc = DateTimeOffset(Ticks20250115 + static_cast<std::int64_t>(next(86400)) * 10'000'000 + next(10'000'000), 0);
+        entry->LastSeenUtc =
+            DateTimeOffset(Ticks20250115 + static_cast<std::int64_t>(next(86400)) * 10'000'000 + next(10'000'000), 0);
         workspace.Windows->push_back(entry);
     }
     return workspace;

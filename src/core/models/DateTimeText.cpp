@@ -211,4 +211,3 @@ std::optional<DateTimeOffset> DateTimeText::Parse(std::string_view text) {
 }
 
 }  // namespace quorvane
-

@@ -394,9 +394,12 @@ std::int32_t JsonReader::ReadInt() {
         if (digits > 11) magnitude = UINT64_MAX;
     }
     const char next = Peek();
-    if (next == '.' || next == 'e' || next == 'E') FailAt(start, "The number must be an integer without fraction or exponent.");
-    if (magnitude > (negative ? 2147483648ULL : 2147483647ULL)) FailAt(start, "The number is outside the 32-bit range.");
-    return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude));
+    if (next == '.' || next == 'e' || next == 'E')
+        FailAt(start, "The number must be an integer without fraction or exponent.");
+    if (magnitude > (negative ? 2147483648ULL : 2147483647ULL))
+        FailAt(start, "The number is outside the 32-bit range.");
+    return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
+                                              : static_cast<std::int64_t>(magnitude));
 }
 
 template <class Enum>

@@ -84,8 +84,7 @@ constexpr EncodedName NormalRectInMonitor{JsonMemberNames::NormalRectInMonitor};
 constexpr EncodedName DpiAtCapture{JsonMemberNames::DpiAtCapture};
 }  // namespace Encoded
 
-constexpr char Indentation[] =
-    "\r\n                                                                                ";
+constexpr char Indentation[] = "\r\n                                                                                ";
 constexpr int MaxIndentedDepth = (sizeof(Indentation) - 3) / 2;
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
@@ -124,8 +123,12 @@ std::size_t Utf16Units(std::string_view utf8) {
 }
 
 void AppendUnitEscape(std::string& out, std::uint32_t unit) {
-    const char escape[] = {'\\', 'u', HexDigits[(unit >> 12) & 0xF], HexDigits[(unit >> 8) & 0xF],
-                           HexDigits[(unit >> 4) & 0xF], HexDigits[unit & 0xF]};
+    const char escape[] = {'\\',
+                           'u',
+                           HexDigits[(unit >> 12) & 0xF],
+                           HexDigits[(unit >> 8) & 0xF],
+                           HexDigits[(unit >> 4) & 0xF],
+                           HexDigits[unit & 0xF]};
     out.append(escape, sizeof escape);
 }
 

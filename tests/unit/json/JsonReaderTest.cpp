@@ -266,12 +266,16 @@ TEST(JsonReader, RefusesMalformedStrings) {
         {"non-hex digit", "\"\\u12G4\""},
         {"unknown escape", "\"\\x41\""},
         {"single quote escape", "\"\\'\""},
-        {"raw control character", "\"a\x01" "b\""},
+        {"raw control character",
+         "\"a\x01"
+         "b\""},
         {"raw control character in a long run after an escape", "\"\\nabcdefgh\x01ijklmnop\""},
         {"ill-formed UTF-8 in a long run after an escape", "\"\\nabcdefgh\xC3(ijklmnop\""},
         {"raw tab", "\"a\tb\""},
         {"raw line feed", "\"a\nb\""},
-        {"ill-formed UTF-8", "\"a\xFF" "b\""},
+        {"ill-formed UTF-8",
+         "\"a\xFF"
+         "b\""},
         {"overlong UTF-8", "\"\xC0\xAF\""},
         {"encoded surrogate", "\"\xED\xA0\x80\""},
         {"UTF-8 cut by the quote", "\"\xE2\x82\""},
@@ -295,7 +299,8 @@ TEST(JsonReader, FindsSpecialBytesAtEveryOffsetOfAString) {
         SCOPED_TRACE("offset " + std::to_string(offset));
         const std::string before(offset, 'a'), after(20 - offset, 'z');
         EXPECT_EQ(OptString(before + "\n" + after), WindowWith("\"title\": \"" + before + "\\n" + after + "\"").Title);
-        EXPECT_EQ(OptString(before + "\xC3\xA9" + after), WindowWith("\"title\": \"" + before + "\xC3\xA9" + after + "\"").Title);
+        EXPECT_EQ(OptString(before + "\xC3\xA9" + after),
+                  WindowWith("\"title\": \"" + before + "\xC3\xA9" + after + "\"").Title);
         EXPECT_EQ(OptString("\t" + before + "\xC3\xA9" + after),
                   WindowWith("\"title\": \"\\t" + before + "\xC3\xA9" + after + "\"").Title);
         EXPECT_NE("accepted", RefusalOfWorkspace("{\"name\": \"" + before + "\x1F" + after + "\"}"));
@@ -328,8 +333,8 @@ TEST(JsonReader, NullLeavesStringsListsAndObjectsWithoutValue) {
     EXPECT_FALSE(entry.Placement->NormalRectInMonitor.has_value());
     EXPECT_FALSE(entry.Title.has_value());
 
-    const std::optional<Workspace> workspace = AppJsonContext::DeserializeWorkspace(
-        "{\"monitors\": [null, {\"dpi\": 120}], \"windows\": null}");
+    const std::optional<Workspace> workspace =
+        AppJsonContext::DeserializeWorkspace("{\"monitors\": [null, {\"dpi\": 120}], \"windows\": null}");
     ASSERT_TRUE(workspace.has_value());
     ASSERT_EQ(2u, workspace->Monitors->size());
     EXPECT_EQ(nullptr, (*workspace->Monitors)[0]);
@@ -357,8 +362,8 @@ TEST(JsonReader, AppliesMembersInTextOrderEachTime) {
     EXPECT_EQ((std::vector<OptString>{"b"}),
               SettingsWith("\"ignoredClasses\": [\"a\"], \"ignoredClasses\": [\"b\"]").IgnoredClasses);
     // A repeated object starts again from the defaults rather than merging.
-    const WindowEntry entry =
-        WindowWith("\"placement\": {\"state\": \"Maximized\", \"dpiAtCapture\": 144}, \"placement\": {\"dpiAtCapture\": 120}");
+    const WindowEntry entry = WindowWith(
+        "\"placement\": {\"state\": \"Maximized\", \"dpiAtCapture\": 144}, \"placement\": {\"dpiAtCapture\": 120}");
     EXPECT_EQ(WindowStateKind::Normal, entry.Placement->State);
     EXPECT_EQ(120, entry.Placement->DpiAtCapture);
     // A null later in the text wins over the earlier value.
@@ -445,9 +450,11 @@ TEST(JsonReader, LimitsNestingTo64Levels) {
         {"64 levels of objects in a skipped member", "{\"x\": " + Nested(63, "{\"a\": ", "1", "}") + "}", true},
         {"65 levels of objects in a skipped member", "{\"x\": " + Nested(64, "{\"a\": ", "1", "}") + "}", false},
         {"64 levels below a rectangle",
-         "{\"windows\": [{\"placement\": {\"normalRectInMonitor\": {\"x\": " + Nested(59, "[", "0", "]") + "}}}]}", true},
+         "{\"windows\": [{\"placement\": {\"normalRectInMonitor\": {\"x\": " + Nested(59, "[", "0", "]") + "}}}]}",
+         true},
         {"65 levels below a rectangle",
-         "{\"windows\": [{\"placement\": {\"normalRectInMonitor\": {\"x\": " + Nested(60, "[", "0", "]") + "}}}]}", false},
+         "{\"windows\": [{\"placement\": {\"normalRectInMonitor\": {\"x\": " + Nested(60, "[", "0", "]") + "}}}]}",
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -540,7 +547,8 @@ TEST(JsonReader, DateTimesWithoutOffsetTakeTheLocalOffsetOfTheirDate) {
     };
     const std::vector<Row> rows = {
         {"winter", "2025-01-15T08:30:12", TicksOf20250115 + (8 * 3600 + 30 * 60 + 12) * TicksPerSecond, 60},
-        {"summer", "2025-07-15T08:30", TicksOf20250115 + 181 * DateTimeOffset::TicksPerDay + (8 * 60 + 30) * 60 * TicksPerSecond, 120},
+        {"summer", "2025-07-15T08:30",
+         TicksOf20250115 + 181 * DateTimeOffset::TicksPerDay + (8 * 60 + 30) * 60 * TicksPerSecond, 120},
         {"date alone is midnight", "2025-01-15", TicksOf20250115, 60},
     };
     for (const Row& row : rows) {

@@ -20,13 +20,16 @@ std::shared_ptr<WindowEntry> HostileWindow() {
     entry->Launch->Type = LaunchType::Aumid;
     entry->Launch->Args = "";
     entry->Launch->Aumid = "Microsoft.WindowsTerminal_8wekyb3d8bbwe!App";
-    entry->Placement->MonitorStableId = "\\\\?\\DISPLAY#DEL40B6#5&2f8e2c1&0&UID4357#{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7}";
+    entry->Placement->MonitorStableId =
+        "\\\\?\\DISPLAY#DEL40B6#5&2f8e2c1&0&UID4357#{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7}";
     entry->Placement->State = static_cast<WindowStateKind>(-7);
     entry->Placement->NormalRectInMonitor = RectModel(-1927, -8, -1, 1047);
     entry->Placement->DpiAtCapture = 144;
     entry->InstanceHint = 3;
-    entry->Title = std::string("\xF0\x9F\x98\x80 Caf\xC3\xA9 \"Men\xC3\xBC\" \t\n\r\b\f\\/ \x01\x1F\x7F <b>&amp; \xE2\x80\xA8", 45) +
-                   std::string("\0end", 4);
+    entry->Title =
+        std::string("\xF0\x9F\x98\x80 Caf\xC3\xA9 \"Men\xC3\xBC\" \t\n\r\b\f\\/ \x01\x1F\x7F <b>&amp; \xE2\x80\xA8",
+                    45) +
+        std::string("\0end", 4);
     entry->LastSeenUtc = DateTimeOffset(638'725'000'000'000'001, -(3 * 60 + 30));
     entry->Restorable = false;
     return entry;

@@ -232,9 +232,11 @@ TEST(JsonWriter, LeavesOutTheCommaWhenTheLastMembersHaveNoValue) {
     entry->Placement->NormalRectInMonitor.reset();
     workspace.Windows->push_back(entry);
     const std::string text = AppJsonContext::SerializeWorkspace(workspace);
-    EXPECT_NE(std::string::npos, text.find("\"matchKey\": {\r\n        \"exePath\": \"\"\r\n      },\r\n      \"placement\""))
+    EXPECT_NE(std::string::npos,
+              text.find("\"matchKey\": {\r\n        \"exePath\": \"\"\r\n      },\r\n      \"placement\""))
         << text;
-    EXPECT_NE(std::string::npos, text.find("\"state\": \"Normal\",\r\n        \"dpiAtCapture\": 96\r\n      },")) << text;
+    EXPECT_NE(std::string::npos, text.find("\"state\": \"Normal\",\r\n        \"dpiAtCapture\": 96\r\n      },"))
+        << text;
 }
 
 TEST(JsonWriter, ComputedRectangleMembersFollowTheEdges) {
@@ -247,7 +249,8 @@ TEST(JsonWriter, ComputedRectangleMembersFollowTheEdges) {
         {"right of left truncates toward zero", RectModel(10, 20, 5, 27),
          "\"width\": -5,\r\n          \"height\": 7,\r\n          \"centerX\": 8,\r\n          \"centerY\": 23"},
         {"the widest rectangle wraps", RectModel(-2147483647 - 1, 0, 2147483647, 0),
-         "\"width\": -1,\r\n          \"height\": 0,\r\n          \"centerX\": -2147483648,\r\n          \"centerY\": 0"},
+         "\"width\": -1,\r\n          \"height\": 0,\r\n          \"centerX\": -2147483648,\r\n          \"centerY\": "
+         "0"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -269,12 +272,16 @@ TEST(JsonWriter, EscapesEveryCodeUnitOutsidePlainAscii) {
     const std::vector<Row> rows = {
         {"short forms", "a\tb\nc\\d\be\ff\rg", "\"a\\tb\\nc\\\\d\\be\\ff\\rg\""},
         {"other controls and delete", std::string("\x01\x1F\x7F\0z", 5), "\"\\u0001\\u001F\\u007F\\u0000z\""},
-        {"html-sensitive characters", "<b>'x'+`y`&\"z\"", "\"\\u003Cb\\u003E\\u0027x\\u0027\\u002B\\u0060y\\u0060\\u0026\\u0022z\\u0022\""},
+        {"html-sensitive characters", "<b>'x'+`y`&\"z\"",
+         "\"\\u003Cb\\u003E\\u0027x\\u0027\\u002B\\u0060y\\u0060\\u0026\\u0022z\\u0022\""},
         {"slash passes unchanged", "a/b", "\"a/b\""},
         {"two and three byte characters", "\xC3\xA9\xE2\x82\xAC\xEF\xBB\xBF", "\"\\u00E9\\u20AC\\uFEFF\""},
         {"character beyond U+FFFF as a surrogate pair", "\xF0\x9F\x98\x80!", "\"\\uD83D\\uDE00!\""},
         {"highest code point", "\xF4\x8F\xBF\xBF", "\"\\uDBFF\\uDFFF\""},
-        {"ill-formed byte", "a\xFF" "b", "\"a\\uFFFDb\""},
+        {"ill-formed byte",
+         "a\xFF"
+         "b",
+         "\"a\\uFFFDb\""},
         {"sequence cut by the end", "a\xE2\x82", "\"a\\uFFFD\""},
         {"encoded surrogate, one replacement per maximal subpart", "\xED\xA0\x80", "\"\\uFFFD\\uFFFD\\uFFFD\""},
         {"empty", "", "\"\""},
@@ -299,7 +306,8 @@ TEST(JsonWriter, WritesDateTimesInTheirOwnOffset) {
         {"whole second", DateTimeOffset(morning, 0), "\"2025-01-15T08:30:12+00:00\""},
         {"positive offset", DateTimeOffset(morning + 3600 * TicksPerSecond, 60), "\"2025-01-15T09:30:12+01:00\""},
         {"negative offset with minutes", DateTimeOffset(morning, -(9 * 60 + 30)), "\"2025-01-15T08:30:12-09:30\""},
-        {"leap day", DateTimeOffset(TicksOf20250115 - 321 * DateTimeOffset::TicksPerDay, 0), "\"2024-02-29T00:00:00+00:00\""},
+        {"leap day", DateTimeOffset(TicksOf20250115 - 321 * DateTimeOffset::TicksPerDay, 0),
+         "\"2024-02-29T00:00:00+00:00\""},
         {"default", DateTimeOffset{}, "\"0001-01-01T00:00:00+00:00\""},
         {"largest", DateTimeOffset(DateTimeOffset::MaxTicks, 0), "\"9999-12-31T23:59:59.9999999+00:00\""},
     };
