@@ -122,15 +122,16 @@ std::string FailureText(const std::exception_ptr& failure) {
 
 int Program::RunCli(const std::vector<std::string>& args) {
     ConsoleHelper::Open();
-    const bool dryRun =
-        std::any_of(args.begin(), args.end(), [](const std::string& arg) { return Text::EqualsIgnoreCase(arg, "--dry-run"); });
+    const bool dryRun = std::any_of(args.begin(), args.end(),
+                                    [](const std::string& arg) { return Text::EqualsIgnoreCase(arg, "--dry-run"); });
     const std::string command = args.empty() ? std::string() : Text::ToLowerAscii(args.front());
     try {
         return Dispatch(command, args, dryRun);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         Log::Error("Comando fallito: " + command, failure);
-        ConsoleHelper::WriteErrorLine(Strings::Format(Strings::T("Comando {0} fallito: {1}"), {command, FailureText(failure)}));
+        ConsoleHelper::WriteErrorLine(
+            Strings::Format(Strings::T("Comando {0} fallito: {1}"), {command, FailureText(failure)}));
         return ExitFailed;
     }
 }

@@ -44,7 +44,8 @@ inline std::wstring QuoteArgument(const std::wstring& argument) {
 // The folder of the tracker, the fixtures and this test: QUORVANE_TEST_BIN, else our own.
 inline std::filesystem::path BinFolder() {
     wchar_t buffer[MAX_PATH * 4];
-    const ::DWORD length = ::GetEnvironmentVariableW(L"QUORVANE_TEST_BIN", buffer, static_cast<::DWORD>(std::size(buffer)));
+    const ::DWORD length =
+        ::GetEnvironmentVariableW(L"QUORVANE_TEST_BIN", buffer, static_cast<::DWORD>(std::size(buffer)));
     if (length > 0 && length < std::size(buffer)) return std::filesystem::path(buffer);
     const ::DWORD own = ::GetModuleFileNameW(nullptr, buffer, static_cast<::DWORD>(std::size(buffer)));
     return std::filesystem::path(std::wstring(buffer, own)).parent_path();

@@ -43,7 +43,9 @@ TEST(ToolRunnerTest, CapturesStandardErrorApartFromStandardOutput) {
 TEST(ToolRunnerTest, AChattyToolCannotBlockOnItsPipes) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "quorvane-chatty.txt";
     std::string text;
-    for (int i = 0; text.size() < 300000; ++i) text += "riga numero " + std::to_string(i) + " con testo di riempimento\r\n";
+    for (int i = 0; text.size() < 300000; ++i) {
+        text += "riga numero " + std::to_string(i) + " con testo di riempimento\r\n";
+    }
     std::ofstream(file, std::ios::binary) << text;
     const std::string path = file.string();
 

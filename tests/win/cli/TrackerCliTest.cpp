@@ -127,7 +127,8 @@ TEST_F(TrackerCliTest, TheSystemLanguageChoosesTheTextsWhenTheSettingsLeaveIt) {
 }
 
 TEST_F(TrackerCliTest, ListGoesWholeIntoAFileGivenAsStandardOutput) {
-    WriteFile(Workspaces() / L"caffe.json", R"({"schemaVersion": 1, "id": "caffe", "name": "Caffè ☕", "windows": [{}, {}]})");
+    WriteFile(Workspaces() / L"caffe.json",
+              R"({"schemaVersion": 1, "id": "caffe", "name": "Caffè ☕", "windows": [{}, {}]})");
     const std::filesystem::path listFile = std::filesystem::temp_directory_path() / L"quorvane-list.txt";
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     {
@@ -214,7 +215,9 @@ TEST_F(TrackerCliTest, CaptureSavesTheFixtureWindowsInTheWorkspaceFile) {
         SCOPED_TRACE(expected.className);
         std::shared_ptr<WindowEntry> entry;
         for (const auto& candidate : *saved->Windows) {
-            if (candidate && candidate->MatchKey && candidate->MatchKey->WindowClass == expected.className) entry = candidate;
+            const bool sameClass =
+                candidate && candidate->MatchKey && candidate->MatchKey->WindowClass == expected.className;
+            if (sameClass) entry = candidate;
         }
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->Title, OptString(expected.title));
@@ -322,16 +325,17 @@ TEST_F(TrackerCliTest, EnableAutostartSetsTheFlagWhenWineRefusesTheTask) {
     const std::size_t at = log.find(warning);
     ASSERT_NE(at, std::string::npos) << log;
     const std::string line = log.substr(at, log.find("\r\n", at) - at);
-    EXPECT_TRUE(Text::EqualsIgnoreCase(line.substr(warning.size(), TrackerExe().string().size()), TrackerExe().string()))
-        << line;
+    const std::string trackerPath = TrackerExe().string();
+    EXPECT_TRUE(Text::EqualsIgnoreCase(line.substr(warning.size(), trackerPath.size()), trackerPath)) << line;
     EXPECT_NE(line.find("Quorvane.Tracker.exe\\\"\" /SC ONLOGON /RL LIMITED /F -> exit 1"), std::string::npos) << line;
     // The command line has no Run-value fallback.
     EXPECT_FALSE(RunValueExists());
 }
 
 TEST_F(TrackerCliTest, DisableAutostartRemovesTheRunValueAndKeepsTheFlag) {
-    ASSERT_EQ(Reg({"add", RunKey, "/v", "Quorvane", "/t", "REG_SZ", "/d", "C:\\Q\\Quorvane.Tracker.exe", "/f"}).ExitCode,
-              0u);
+    const ChildOutcome added =
+        Reg({"add", RunKey, "/v", "Quorvane", "/t", "REG_SZ", "/d", R"(C:\Q\Quorvane.Tracker.exe)", "/f"});
+    ASSERT_EQ(added.ExitCode, 0u);
     ASSERT_TRUE(RunValueExists());
     AppSettings before = ItalianSettings();
     before.AutoRestoreOnLogin = true;
