@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/Exceptions.h"
@@ -57,24 +58,35 @@ void SimFileSystem::ThrowIfInjected(SimFileOperation operation, const std::strin
 
 namespace {
 
-std::mutex executablePathLock;
-std::optional<std::optional<std::string>> executablePathOverride;
+struct ExecutablePathState {
+    std::mutex lock;
+    std::optional<std::optional<std::string>> path;
+};
+
+// Never destroyed: threads of a test may still ask while the process ends.
+ExecutablePathState& ExecutablePathOverrideState() {
+    static ExecutablePathState* const state = new ExecutablePathState;
+    return *state;
+}
 
 }  // namespace
 
 SimFileSystem::ExecutablePath::ExecutablePath(std::optional<std::string> path) {
-    std::lock_guard guard(executablePathLock);
-    executablePathOverride = std::move(path);
+    ExecutablePathState& state = ExecutablePathOverrideState();
+    std::lock_guard guard(state.lock);
+    previous_ = std::exchange(state.path, std::move(path));
 }
 
 SimFileSystem::ExecutablePath::~ExecutablePath() {
-    std::lock_guard guard(executablePathLock);
-    executablePathOverride.reset();
+    ExecutablePathState& state = ExecutablePathOverrideState();
+    std::lock_guard guard(state.lock);
+    state.path = std::move(previous_);
 }
 
 std::optional<std::optional<std::string>> SimFileSystem::ExecutablePathOverride() {
-    std::lock_guard guard(executablePathLock);
-    return executablePathOverride;
+    ExecutablePathState& state = ExecutablePathOverrideState();
+    std::lock_guard guard(state.lock);
+    return state.path;
 }
 
 }  // namespace quorvane

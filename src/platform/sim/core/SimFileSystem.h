@@ -49,6 +49,9 @@ public:
         ~ExecutablePath();
         ExecutablePath(const ExecutablePath&) = delete;
         ExecutablePath& operator=(const ExecutablePath&) = delete;
+
+    private:
+        std::optional<std::optional<std::string>> previous_;
     };
     // The path a live ExecutablePath scope sets, when one is live.
     static std::optional<std::optional<std::string>> ExecutablePathOverride();
