@@ -173,6 +173,65 @@ TEST_F(TrayModeTest, RestoresTheActiveWorkspaceAtStartWhileTheTrayRuns) {
     EXPECT_FALSE(MutexIsHeld());
 }
 
+TEST_F(TrayModeTest, FailingRestoreAtStartIsLoggedAndTheTrayGoesOn) {
+    const SimClock::VirtualTime time;
+    SimDesktop::Instance().SetShellWindow(0x5000);
+    // A document whose window list is null: the restore refuses it as a whole.
+    std::string text = AppJsonContext::SerializeWorkspace(MakeWorkspace("work", "Lavoro"));
+    const std::size_t windows = text.find("\"windows\": []");
+    ASSERT_NE(std::string::npos, windows) << text;
+    text.replace(windows, 14, "\"windows\": null");
+    FileSystem::WriteAllBytes(AppPaths::WorkspaceFile("work"), text);
+    AppSettings settings;
+    settings.AutoRestoreOnLogin = true;
+    settings.ActiveWorkspaceId = "work";
+    SaveSettings(settings);
+    SimShell& shell = SimShell::Instance();
+    bool failureLogged = false;
+    shell.Script({
+        [&] {
+            failureLogged = WaitForLogLine(
+                "[ERROR] Thread RestoreOnLogin terminato con errore :: NullReferenceException: Windows is null.");
+            shell.Post(WM_DISPLAYCHANGE);
+        },
+        [] { Program::Exit(); },
+    });
+
+    EXPECT_EQ(0, Program::RunTray());
+
+    EXPECT_TRUE(failureLogged) << ::testing::PrintToString(LogLines());
+    EXPECT_TRUE(HasLogLine("[INFO] Cambio configurazione monitor rilevato."));
+}
+
+TEST_F(TrayModeTest, HotkeysComeFromTheWorkspacesAndRestoreTheirWorkspace) {
+    const SimClock::VirtualTime time;
+    Workspace third = MakeWorkspace("third", "Terzo");
+    third.HotkeySlot = 3;
+    PersistenceService().SaveWorkspace(third);
+    SimShell& shell = SimShell::Instance();
+    std::vector<SimHotkey> held;
+    bool restored = false;
+    shell.Script({
+        [&] {
+            held = shell.Hotkeys();
+            shell.Post(0x0312, 3);  // WM_HOTKEY
+        },
+        [&] {
+            restored = WaitForLogLine("[INFO] Restore 'Terzo' completato: riposizionate=0 lanciate=0 saltate=0 fallite=0");
+            Program::Exit();
+        },
+    });
+
+    EXPECT_EQ(0, Program::RunTray());
+
+    ASSERT_EQ(1u, held.size());
+    EXPECT_EQ(3, held[0].Id);
+    EXPECT_EQ(0x4003u, held[0].Modifiers);  // Ctrl+Alt, no repeat
+    EXPECT_EQ(static_cast<std::uint32_t>('3'), held[0].VirtualKey);
+    EXPECT_TRUE(HasLogLine("[INFO] Hotkey Ctrl+Alt+3 → ripristino 'Terzo'."));
+    EXPECT_TRUE(restored);
+}
+
 TEST(CapturePeriod, IsTheLargerOfTenSecondsAndTheSettingWithinTheTimersRange) {
     struct Row {
         const char* name;
