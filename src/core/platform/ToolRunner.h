@@ -15,8 +15,9 @@ struct ToolRunResult {
     std::string StandardError;
 };
 
-// Runs a command-line tool found by the system's search: no window, no shell, standard
-// output and error to pipes drained while it runs, standard input inherited, no time limit.
+// Runs a command-line tool of the system folder (a bare name) or at the given path: no
+// window, no shell, standard output and error to pipes drained while it runs, standard
+// input inherited, no time limit.
 // Every handle is released on every path. Never throws.
 class ToolRunner {
 public:

@@ -37,6 +37,18 @@ std::string FromOemCodePage(const std::string& bytes) {
     return Text::ToUtf8(wide);
 }
 
+// The system's tools are run from the system folder by their full path: a search by name
+// would first look beside the program and in the current folder, where anyone could
+// plant a file of that name.
+std::wstring SystemToolPath(const std::string& tool) {
+    const std::u16string name = Text::ToUtf16(tool);
+    if (name.find_first_of(u"\\/:") != std::u16string::npos) return {name.begin(), name.end()};
+    wchar_t folder[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {name.begin(), name.end()};
+    return std::wstring(folder, length) + L"\\" + std::wstring(name.begin(), name.end());
+}
+
 // The read end stays with this process; only the write end goes to the tool.
 struct Pipe {
     UniqueKernelHandle Read;
@@ -105,10 +117,11 @@ ToolRunResult ToolRunner::Run(const std::string& tool, const std::string& argume
     startup.hStdOutput = output.Write.get();
     startup.hStdError = error.Write.get();
 
+    const std::wstring application = SystemToolPath(tool);
     const std::u16string commandLine = Text::ToUtf16(tool + " " + arguments);
     std::wstring mutableCommandLine(commandLine.begin(), commandLine.end());
     PROCESS_INFORMATION started{};
-    if (!::CreateProcessW(nullptr, mutableCommandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+    if (!::CreateProcessW(application.c_str(), mutableCommandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                           nullptr, &startup, &started)) {
         const DWORD lastError = ::GetLastError();
         return StartFailure(lastError);
