@@ -52,5 +52,12 @@ void BM_BuildMenu(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildMenu)->Unit(benchmark::kMillisecond);
 
+// The reading alone, which the menu cannot do without: the rest of BM_BuildMenu is the menu's own.
+void BM_LoadAllWorkspacesForMenu(benchmark::State& state) {
+    WriteWorkspacesOnce();
+    for (auto _ : state) benchmark::DoNotOptimize(Program::Persistence().LoadAllWorkspaces());
+}
+BENCHMARK(BM_LoadAllWorkspacesForMenu)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace quorvane

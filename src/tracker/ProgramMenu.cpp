@@ -32,10 +32,15 @@ bool IsActive(const Workspace& workspace, const AppSettings& settings) {
     return settings.ActiveWorkspaceId && workspace.Id && *workspace.Id == *settings.ActiveWorkspaceId;
 }
 
-void SortByName(std::vector<Workspace>& workspaces) {
-    std::stable_sort(workspaces.begin(), workspaces.end(), [](const Workspace& a, const Workspace& b) {
-        return Text::CompareIgnoreCase(a.Name.value_or(""), b.Name.value_or("")) < 0;
+// Sorts references, not the workspaces themselves, which are large to move.
+std::vector<const Workspace*> SortedByName(const std::vector<Workspace>& workspaces) {
+    std::vector<const Workspace*> sorted;
+    sorted.reserve(workspaces.size());
+    for (const Workspace& workspace : workspaces) sorted.push_back(&workspace);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Workspace* a, const Workspace* b) {
+        return Text::CompareIgnoreCase(a->Name.value_or(""), b->Name.value_or("")) < 0;
     });
+    return sorted;
 }
 
 void AppendRestoreItems(std::vector<TrayMenuItem>& menu, const std::vector<Workspace>& workspaces,
@@ -44,7 +49,8 @@ void AppendRestoreItems(std::vector<TrayMenuItem>& menu, const std::vector<Works
         menu.push_back(TrayMenuItem::Item(Strings::T("(nessun workspace)"), [] {}, false));
         return;
     }
-    for (const Workspace& workspace : workspaces) {
+    for (const Workspace* sorted : SortedByName(workspaces)) {
+        const Workspace& workspace = *sorted;
         const std::string_view mark = IsActive(workspace, settings) ? ActiveMark : OtherMark;
         const std::string text = std::string(mark) + Strings::Format(Strings::T("Ripristina: {0}"), {workspace.Name.value_or("")});
         menu.push_back(TrayMenuItem::Item(text, [id = workspace.Id.value_or("")] { Program::RestoreById(id); }));
@@ -55,8 +61,7 @@ void AppendRestoreItems(std::vector<TrayMenuItem>& menu, const std::vector<Works
 
 std::vector<TrayMenuItem> Program::BuildMenu() {
     const AppSettings settings = Persistence().LoadSettings();
-    std::vector<Workspace> workspaces = Persistence().LoadAllWorkspaces();
-    SortByName(workspaces);
+    const std::vector<Workspace> workspaces = Persistence().LoadAllWorkspaces();
 
     std::vector<TrayMenuItem> menu;
     menu.push_back(TrayMenuItem::Item(Strings::T("Cattura sessione attuale"), &Program::CaptureNow));
