@@ -21,8 +21,16 @@ std::int32_t RectModel::CenterY() const { return WrappingAdd(Top, Height() / 2);
 RectModel RectModel::Clone() const { return *this; }
 
 std::string RectModel::ToString() const {
-    return "[" + std::to_string(Left) + "," + std::to_string(Top) + " " + std::to_string(Width()) + "x" +
-           std::to_string(Height()) + "]";
+    std::string text = "[";
+    text += std::to_string(Left);
+    text += ',';
+    text += std::to_string(Top);
+    text += ' ';
+    text += std::to_string(Width());
+    text += 'x';
+    text += std::to_string(Height());
+    text += ']';
+    return text;
 }
 
 }  // namespace quorvane
