@@ -10,6 +10,8 @@
 
 namespace quorvane {
 
+inline void PrintTo(const RectModel& rect, std::ostream* out) { *out << rect.ToString(); }
+
 // So that a failed comparison names the window and the score.
 inline void PrintTo(const MatchResult& result, std::ostream* out) {
     *out << "{entry " << result.Entry().get() << ", hwnd "
