@@ -84,16 +84,19 @@ struct RestoreRun {
     bool dryRun;
     RestoreReport& report;
 
-    void Handle(const MatchResult& match, const std::string& exe) const {
-        const WindowEntry& entry = *match.Entry();
-        if (match.IsMatched()) {
-            const HWND window = match.Match()->Hwnd;
-            Log::Write("INFO", "RIUSO hwnd 0x" + HexUpper(window) + " per " + exe + " (score " +
-                                   RestoreService::FormatScore(match.Score()) + ")");
-            if (dryRun) return;
-            ++(service.PlaceWindow(window, entry, monitors) ? report.Repositioned : report.Skipped);
-            return;
+    void Reuse(const MatchResult& match, const std::string& exe) const {
+        const HWND window = match.Match()->Hwnd;
+        Log::Write("INFO", "RIUSO hwnd 0x" + HexUpper(window) + " per " + exe + " (score " +
+                               RestoreService::FormatScore(match.Score()) + ")");
+        if (dryRun) return;
+        if (service.PlaceWindow(window, *match.Entry(), monitors)) {
+            ++report.Repositioned;
+        } else {
+            ++report.Skipped;
         }
+    }
+
+    void StartOrSkip(const WindowEntry& entry, const std::string& exe) const {
         if (noRelaunch.Contains(exe)) {
             Log::Write("INFO", "SALTATA (no-relaunch): " + exe + " non aperta, evito il doppione");
             ++report.Skipped;
@@ -108,13 +111,22 @@ struct RestoreRun {
         }
         Log::Write("INFO", "LANCIO " + exe + " (" + TypeName(launch.Type) + ")");
         if (dryRun) return;
-        ++(service.LaunchAndPlace(entry, monitors) ? report.Launched : report.Failed);
+        if (service.LaunchAndPlace(entry, monitors)) {
+            ++report.Launched;
+        } else {
+            ++report.Failed;
+        }
     }
 
+    // Counters change only as an entry's last act, so a failing entry counts once, as failed.
     void HandleGuarded(const MatchResult& match) const {
         const std::string exe = match.Entry()->MatchKey->ExeName.value_or("");
         try {
-            Handle(match, exe);
+            if (match.IsMatched()) {
+                Reuse(match, exe);
+            } else {
+                StartOrSkip(*match.Entry(), exe);
+            }
         } catch (...) {
             ++report.Failed;
             Log::Error("Restore voce " + exe + " fallito", std::current_exception());
