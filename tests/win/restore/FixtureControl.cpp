@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <iterator>
+
 #include "core/text/Text.h"
 #include "platform/win32/UniqueHandle.h"
 
@@ -51,5 +53,11 @@ NativePlacement RestoreAndReadRect(std::uintptr_t window) {
 void PostClose(std::uintptr_t window) { ::PostMessageW(reinterpret_cast<HWND>(window), WM_CLOSE, 0, 0); }
 
 std::uint32_t CurrentProcessId() { return ::GetCurrentProcessId(); }
+
+std::string CurrentFolder() {
+    wchar_t buffer[MAX_PATH * 4];
+    const DWORD length = ::GetCurrentDirectoryW(static_cast<DWORD>(std::size(buffer)), buffer);
+    return Text::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), length));
+}
 
 }  // namespace quorvane::wintest

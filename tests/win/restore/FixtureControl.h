@@ -25,5 +25,7 @@ void PostClose(std::uintptr_t window);
 // follow) its window rectangle.
 NativePlacement RestoreAndReadRect(std::uintptr_t window);
 std::uint32_t CurrentProcessId();
+// GetCurrentDirectoryW, without a trailing backslash unless it is a drive root.
+std::string CurrentFolder();
 
 }  // namespace quorvane::wintest
