@@ -1,6 +1,10 @@
 #include "core/services/PersistenceService.h"
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
+#include <system_error>
+#include <thread>
 
 #include "core/logging/Log.h"
 #include "core/models/AppJsonContext.h"
@@ -22,6 +26,43 @@ std::optional<Workspace> ReadWorkspace(const std::string& path) {
 
 bool IsWorkspaceFileName(const DirectoryEntry& entry) {
     return !entry.IsDirectory && Text::EndsWithIgnoreCase(entry.Name, ".json");
+}
+
+struct FileOutcome {
+    std::optional<Workspace> Read;
+    std::exception_ptr Failure;
+};
+
+FileOutcome ReadOutcome(const std::string& path) {
+    FileOutcome outcome;
+    try {
+        outcome.Read = ReadWorkspace(path);
+    } catch (...) {
+        outcome.Failure = std::current_exception();
+    }
+    return outcome;
+}
+
+// The tray menu reads every workspace file at each opening, so a long list is read on a
+// few threads at once; the outcomes keep the listing order.
+std::vector<FileOutcome> ReadAll(const std::vector<std::string>& paths) {
+    std::vector<FileOutcome> outcomes(paths.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < paths.size(); i = next++) outcomes[i] = ReadOutcome(paths[i]);
+    };
+    constexpr std::size_t FilesPerThread = 32;
+    const std::size_t threads =
+        std::min<std::size_t>({paths.size() / FilesPerThread, std::thread::hardware_concurrency(), 8});
+    std::vector<std::thread> helpers;
+    try {
+        for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer helpers than hoped: the calling thread reads what they leave.
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    return outcomes;
 }
 
 }  // namespace
@@ -70,15 +111,16 @@ std::vector<Workspace> PersistenceService::LoadAllWorkspaces() const {
     std::vector<Workspace> workspaces;
     const std::string folder = AppPaths::WorkspacesFolder();
     if (!FileSystem::DirectoryExists(folder)) return workspaces;
+    std::vector<std::string> paths;
     for (const DirectoryEntry& entry : FileSystem::ListDirectory(folder)) {
-        if (!IsWorkspaceFileName(entry)) continue;
-        const std::string path = FileSystem::Join(folder, entry.Name);
-        try {
-            if (std::optional<Workspace> workspace = ReadWorkspace(path)) workspaces.push_back(std::move(*workspace));
-        } catch (const std::exception& e) {
-            Log::Error("Workspace illeggibile: " + path, e);
-        } catch (...) {
-            Log::Error("Workspace illeggibile: " + path, std::current_exception());
+        if (IsWorkspaceFileName(entry)) paths.push_back(FileSystem::Join(folder, entry.Name));
+    }
+    std::vector<FileOutcome> outcomes = ReadAll(paths);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (outcomes[i].Failure) {
+            Log::Error("Workspace illeggibile: " + paths[i], outcomes[i].Failure);
+        } else if (outcomes[i].Read) {
+            workspaces.push_back(std::move(*outcomes[i].Read));
         }
     }
     return workspaces;
