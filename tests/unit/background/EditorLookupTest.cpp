@@ -81,6 +81,14 @@ TEST_F(EditorLookupTest, TheNewestCopyWinsAndEqualTimesKeepTheShallowerOne) {
     }
 }
 
+TEST_F(EditorLookupTest, AFolderLinkBackUpTheTreeIsNotFollowed) {
+    Touch("sol/app.sln", 0);
+    std::filesystem::create_directories(FsPath(Path("sol/a")));
+    std::filesystem::create_directory_symlink(FsPath(Path("sol")), FsPath(Path("sol/a/loop")));
+    const std::string editor = Touch("sol/a/b/Quorvane.Editor.exe", 0);
+    EXPECT_EQ(editor, Program::FindEditorExe());
+}
+
 TEST_F(EditorLookupTest, NamesMatchWithoutRegardToCase) {
     Touch("sol/app.SLN", 0);
     const std::string lower = Touch("sol/x/quorvane.editor.exe", 0);
