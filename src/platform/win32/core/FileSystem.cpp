@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Exceptions.h"
+#include "platform/win32/SystemMessage.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
 
@@ -17,19 +18,8 @@ namespace {
 
 constexpr std::int64_t TicksFrom0001To1601 = 504'911'232'000'000'000;
 
-std::string SystemMessage(DWORD error) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text = length != 0 ? std::wstring(buffer, length) : L"Error " + std::to_wstring(error);
-    ::LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-    return WideText::ToUtf8(text);
-}
-
 [[noreturn]] void ThrowError(DWORD error, const std::string& path) {
-    throw IOException(SystemMessage(error) + " : '" + path + "'");
+    throw IOException(SystemMessage::For(error) + " : '" + path + "'");
 }
 
 std::optional<WIN32_FILE_ATTRIBUTE_DATA> Attributes(const std::string& path) {

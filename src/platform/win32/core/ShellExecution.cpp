@@ -4,24 +4,11 @@
 #include <shellapi.h>
 
 #include "core/text/Text.h"
+#include "platform/win32/SystemMessage.h"
 #include "platform/win32/UniqueHandle.h"
 
 namespace quorvane {
 namespace {
-
-std::string SystemMessage(DWORD errorCode) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        errorCode, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string message;
-    if (length != 0 && buffer != nullptr) {
-        message = Text::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), length));
-    }
-    ::LocalFree(buffer);
-    message = std::string(Text::TrimUnicodeWhiteSpace(message));
-    return message.empty() ? "Error " + std::to_string(errorCode) : message;
-}
 
 const wchar_t* OrNull(const std::u16string& text) {
     return text.empty() ? nullptr : reinterpret_cast<const wchar_t*>(text.c_str());
@@ -44,7 +31,7 @@ ShellStartResult ShellExecution::Start(const std::string& file, const std::strin
     ShellStartResult result;
     if (!::ShellExecuteExW(&info)) {
         result.ErrorCode = ::GetLastError();
-        result.ErrorMessage = SystemMessage(result.ErrorCode);
+        result.ErrorMessage = SystemMessage::For(result.ErrorCode);
         return result;
     }
     result.Started = true;

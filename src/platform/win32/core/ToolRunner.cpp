@@ -7,24 +7,11 @@
 #include <utility>
 
 #include "core/text/Text.h"
+#include "platform/win32/SystemMessage.h"
 #include "platform/win32/UniqueHandle.h"
 
 namespace quorvane {
 namespace {
-
-std::string SystemMessage(DWORD errorCode) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        errorCode, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string message;
-    if (length != 0 && buffer != nullptr) {
-        message = Text::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), length));
-    }
-    ::LocalFree(buffer);
-    message = std::string(Text::TrimUnicodeWhiteSpace(message));
-    return message.empty() ? "Error " + std::to_string(errorCode) : message;
-}
 
 std::string FromOemCodePage(const std::string& bytes) {
     if (bytes.empty()) return {};
@@ -98,7 +85,7 @@ private:
 ToolRunResult StartFailure(DWORD errorCode) {
     ToolRunResult result;
     result.ErrorCode = errorCode;
-    result.ErrorMessage = SystemMessage(errorCode);
+    result.ErrorMessage = SystemMessage::For(errorCode);
     return result;
 }
 
