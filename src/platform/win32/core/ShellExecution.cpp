@@ -3,28 +3,26 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "core/text/Text.h"
 #include "platform/win32/SystemMessage.h"
 #include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WideText.h"
 
 namespace quorvane {
 namespace {
 
-const wchar_t* OrNull(const std::u16string& text) {
-    return text.empty() ? nullptr : reinterpret_cast<const wchar_t*>(text.c_str());
-}
+const wchar_t* OrNull(const std::wstring& text) { return text.empty() ? nullptr : text.c_str(); }
 
 }  // namespace
 
 ShellStartResult ShellExecution::Start(const std::string& file, const std::string& arguments,
                                        const std::string& workingFolder) {
-    const std::u16string wideFile = Text::ToUtf16(file);
-    const std::u16string wideArguments = Text::ToUtf16(arguments);
-    const std::u16string wideFolder = Text::ToUtf16(workingFolder);
+    const std::wstring wideFile = WideText::FromUtf8(file);
+    const std::wstring wideArguments = WideText::FromUtf8(arguments);
+    const std::wstring wideFolder = WideText::FromUtf8(workingFolder);
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-    info.lpFile = reinterpret_cast<const wchar_t*>(wideFile.c_str());
+    info.lpFile = wideFile.c_str();
     info.lpParameters = OrNull(wideArguments);
     info.lpDirectory = OrNull(wideFolder);
     info.nShow = SW_SHOWNORMAL;

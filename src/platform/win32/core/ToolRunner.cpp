@@ -6,9 +6,9 @@
 #include <thread>
 #include <utility>
 
-#include "core/text/Text.h"
 #include "platform/win32/SystemMessage.h"
 #include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WideText.h"
 
 namespace quorvane {
 namespace {
@@ -19,21 +19,21 @@ std::string FromOemCodePage(const std::string& bytes) {
     const int size = static_cast<int>(bytes.size());
     const int units = ::MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
     if (units <= 0) return {};
-    std::u16string wide(static_cast<std::size_t>(units), u'\0');
-    ::MultiByteToWideChar(codePage, 0, bytes.data(), size, reinterpret_cast<wchar_t*>(wide.data()), units);
-    return Text::ToUtf8(wide);
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    ::MultiByteToWideChar(codePage, 0, bytes.data(), size, wide.data(), units);
+    return WideText::ToUtf8(wide);
 }
 
 // The system's tools are run from the system folder by their full path: a search by name
 // would first look beside the program and in the current folder, where anyone could
 // plant a file of that name.
 std::wstring SystemToolPath(const std::string& tool) {
-    const std::u16string name = Text::ToUtf16(tool);
-    if (name.find_first_of(u"\\/:") != std::u16string::npos) return {name.begin(), name.end()};
+    const std::wstring name = WideText::FromUtf8(tool);
+    if (name.find_first_of(L"\\/:") != std::wstring::npos) return name;
     wchar_t folder[MAX_PATH];
     const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return {name.begin(), name.end()};
-    return std::wstring(folder, length) + L"\\" + std::wstring(name.begin(), name.end());
+    if (length == 0 || length >= MAX_PATH) return name;
+    return std::wstring(folder, length) + L"\\" + name;
 }
 
 // The read end stays with this process; only the write end goes to the tool.
@@ -105,8 +105,7 @@ ToolRunResult ToolRunner::Run(const std::string& tool, const std::string& argume
     startup.hStdError = error.Write.get();
 
     const std::wstring application = SystemToolPath(tool);
-    const std::u16string commandLine = Text::ToUtf16(tool + " " + arguments);
-    std::wstring mutableCommandLine(commandLine.begin(), commandLine.end());
+    std::wstring mutableCommandLine = WideText::FromUtf8(tool + " " + arguments);
     PROCESS_INFORMATION started{};
     if (!::CreateProcessW(application.c_str(), mutableCommandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                           nullptr, &startup, &started)) {

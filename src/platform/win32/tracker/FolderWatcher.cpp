@@ -6,22 +6,13 @@
 #include <vector>
 
 #include "core/Exceptions.h"
-#include "core/text/Text.h"
 #include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WideText.h"
 
 namespace quorvane {
 namespace {
 
 constexpr DWORD NotifyFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE;  // 0x11
-
-std::wstring Wide(const std::string& utf8) {
-    const std::u16string units = Text::ToUtf16(utf8);
-    return {units.begin(), units.end()};
-}
-
-std::string Utf8(const wchar_t* text, std::size_t length) {
-    return Text::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
-}
 
 }  // namespace
 
@@ -67,7 +58,8 @@ void FolderWatcher::Impl::Deliver(const std::vector<DWORD>& buffer) {
     std::string renamedFrom;
     for (;;) {
         const auto* info = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(bytes);
-        const std::string name = Utf8(info->FileName, info->FileNameLength / sizeof(wchar_t));
+        const std::string name =
+            WideText::ToUtf8(std::wstring_view(info->FileName, info->FileNameLength / sizeof(wchar_t)));
         switch (info->Action) {
             case FILE_ACTION_ADDED:
                 if (MatchesJsonPattern(name)) OnChange(FolderChange::Created, name);
@@ -95,7 +87,7 @@ void FolderWatcher::Impl::Deliver(const std::vector<DWORD>& buffer) {
 
 FolderWatcher::FolderWatcher(const std::string& folder, Handler handler) : impl_(std::make_unique<Impl>()) {
     impl_->OnChange = std::move(handler);
-    impl_->Directory.reset(::CreateFileW(Wide(folder).c_str(), FILE_LIST_DIRECTORY,
+    impl_->Directory.reset(::CreateFileW(WideText::FromUtf8(folder).c_str(), FILE_LIST_DIRECTORY,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
     if (!impl_->Directory) {

@@ -24,7 +24,7 @@
 #undef WNDCLASSEX
 #undef NOTIFYICONDATA
 
-#include "core/text/Text.h"
+#include "platform/win32/WideText.h"
 
 namespace quorvane {
 
@@ -97,8 +97,7 @@ void FromWindows(const ::MSG& native, MSG* message) {
 
 TrayHinstance NativeTray::GetModuleHandle(const char* moduleName) {
     if (moduleName == nullptr) return reinterpret_cast<TrayHinstance>(::GetModuleHandleW(nullptr));
-    const std::u16string name = Text::ToUtf16(moduleName);
-    return reinterpret_cast<TrayHinstance>(::GetModuleHandleW(reinterpret_cast<const wchar_t*>(name.c_str())));
+    return reinterpret_cast<TrayHinstance>(::GetModuleHandleW(WideText::FromUtf8(moduleName).c_str()));
 }
 
 std::uint16_t NativeTray::RegisterClassEx(const WNDCLASSEX& windowClass) {
@@ -123,12 +122,9 @@ TrayHwnd NativeTray::CreateWindowEx(std::uint32_t exStyle, std::string_view clas
                                     std::uint32_t style, std::int32_t x, std::int32_t y, std::int32_t width,
                                     std::int32_t height, TrayHwnd parent, TrayHmenu menu, TrayHinstance instance,
                                     std::uintptr_t param) {
-    const std::u16string wideClass = Text::ToUtf16(className);
-    const std::u16string wideName = Text::ToUtf16(windowName);
     return reinterpret_cast<TrayHwnd>(::CreateWindowExW(
-        exStyle, reinterpret_cast<const wchar_t*>(wideClass.c_str()), reinterpret_cast<const wchar_t*>(wideName.c_str()),
-        style, x, y, width, height, ToHwnd(parent), ToHmenu(menu), ToHinstance(instance),
-        reinterpret_cast<void*>(param)));
+        exStyle, WideText::FromUtf8(className).c_str(), WideText::FromUtf8(windowName).c_str(), style, x, y, width,
+        height, ToHwnd(parent), ToHmenu(menu), ToHinstance(instance), reinterpret_cast<void*>(param)));
 }
 
 TrayLresult NativeTray::DefWindowProc(TrayHwnd hwnd, std::uint32_t message, TrayWparam wParam, TrayLparam lParam) {
@@ -167,9 +163,8 @@ TrayHicon NativeTray::LoadIcon(TrayHinstance instance, std::uintptr_t resourceId
 
 std::uintptr_t NativeTray::LoadImage(TrayHinstance instance, std::string_view name, std::uint32_t type,
                                      std::int32_t width, std::int32_t height, std::uint32_t flags) {
-    const std::u16string wideName = Text::ToUtf16(name);
-    return reinterpret_cast<std::uintptr_t>(::LoadImageW(
-        ToHinstance(instance), reinterpret_cast<const wchar_t*>(wideName.c_str()), type, width, height, flags));
+    return reinterpret_cast<std::uintptr_t>(
+        ::LoadImageW(ToHinstance(instance), WideText::FromUtf8(name).c_str(), type, width, height, flags));
 }
 
 std::int32_t NativeTray::GetCursorPos(POINT* point) {
@@ -185,8 +180,7 @@ TrayHmenu NativeTray::CreatePopupMenu() { return reinterpret_cast<TrayHmenu>(::C
 
 std::int32_t NativeTray::AppendMenu(TrayHmenu menu, std::uint32_t flags, std::uintptr_t itemId, const char* text) {
     if (text == nullptr) return ::AppendMenuW(ToHmenu(menu), flags, itemId, nullptr);
-    const std::u16string wideText = Text::ToUtf16(text);
-    return ::AppendMenuW(ToHmenu(menu), flags, itemId, reinterpret_cast<const wchar_t*>(wideText.c_str()));
+    return ::AppendMenuW(ToHmenu(menu), flags, itemId, WideText::FromUtf8(text).c_str());
 }
 
 std::uint32_t NativeTray::TrackPopupMenu(TrayHmenu menu, std::uint32_t flags, std::int32_t x, std::int32_t y,
