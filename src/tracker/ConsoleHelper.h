@@ -5,10 +5,10 @@
 
 namespace quorvane {
 
-// The command line's console. A standard stream that is already a file or a pipe (a script,
-// "--list > list.txt") is written as it is, as UTF-8 without byte-order mark, and no new
-// console is made for it; otherwise the stream goes to the parent's console, else (for
-// standard output) to a new one.
+// The command line's console. A standard stream that is already a file, a pipe or a device
+// other than a console (a script, "--list > list.txt", "> NUL") is written as it is, as
+// UTF-8 without byte-order mark, and no new console is made for it; otherwise the stream
+// goes to the parent's console, else (for standard output) to a new one.
 class ConsoleHelper {
 public:
     static constexpr std::uint32_t ATTACH_PARENT_PROCESS = 0xFFFFFFFFu;
@@ -25,7 +25,7 @@ public:
     static void WriteLine(std::string_view line);
     static void WriteErrorLine(std::string_view line);
 
-    // The stream's standard handle is a file or a pipe.
+    // The stream's standard handle is a file, a pipe or a device other than a console.
     static bool IsRedirected(Stream stream);
     // Writes to the redirected stream, else to the console; a failed write is dropped.
     static void Write(Stream stream, std::string_view text);

@@ -143,6 +143,58 @@ TEST_F(TrackerCliTest, ListGoesWholeIntoAFileGivenAsStandardOutput) {
     std::filesystem::remove(listFile);
 }
 
+// Everything the console of this process shows, row after row.
+std::string ConsoleText() {
+    const UniqueKernelHandle console{::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                                   nullptr)};
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!console || !::GetConsoleScreenBufferInfo(console.get(), &info)) return "<no console>";
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    std::wstring text(cells, L' ');
+    DWORD read = 0;
+    ::ReadConsoleOutputCharacterW(console.get(), text.data(), cells, COORD{0, 0}, &read);
+    text.resize(read);
+    return Utf8(text);
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+// Standard output into NUL discards the lines, as it does for any program; only a real
+// console makes the tracker write to the console it attaches to.
+TEST_F(TrackerCliTest, StandardOutputIntoNulReachesNoConsole) {
+    ::FreeConsole();
+    ASSERT_TRUE(::AllocConsole());
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    struct Row {
+        const char* name;
+        const wchar_t* device;
+        std::size_t expectedOnConsole;
+    };
+    const std::vector<Row> rows = {
+        {"the NUL device", L"NUL", 0},
+        {"the console itself", L"CONOUT$", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const UniqueKernelHandle output{::CreateFileW(row.device, GENERIC_READ | GENERIC_WRITE,
+                                                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                                      OPEN_EXISTING, 0, nullptr)};
+        ASSERT_TRUE(output);
+        const std::size_t before = Occurrences(ConsoleText(), CommandsLine);
+
+        const ChildOutcome child = RunChild(TrackerExe(), {"--help"}, 60000, output.get());
+
+        EXPECT_EQ(child.ExitCode, 0u);
+        EXPECT_EQ(Occurrences(ConsoleText(), CommandsLine) - before, row.expectedOnConsole);
+    }
+    ::FreeConsole();
+}
+
 TEST_F(TrackerCliTest, ListPrintsTheReadableWorkspacesAndLogsTheBrokenOnes) {
     WriteFile(Workspaces() / L"uno.json", R"({"schemaVersion": 1, "id": "uno", "name": "Primo", "windows": [{}]})");
     WriteFile(Workspaces() / L"due.json", R"({"schemaVersion": 1, "id": "due", "name": "Secondo", "windows": []})");

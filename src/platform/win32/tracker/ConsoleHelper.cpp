@@ -47,11 +47,21 @@ bool ConsoleHelper::AttachConsole(std::uint32_t processId) { return ::AttachCons
 
 bool ConsoleHelper::AllocConsole() { return ::AllocConsole() != FALSE; }
 
+// A character device that is no console ("> NUL") is a place of its own, like a file.
 bool ConsoleHelper::IsRedirected(Stream stream) {
     const HANDLE handle = StandardHandle(stream);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
-    const DWORD type = ::GetFileType(handle);
-    return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
+    switch (::GetFileType(handle)) {
+        case FILE_TYPE_DISK:
+        case FILE_TYPE_PIPE:
+            return true;
+        case FILE_TYPE_CHAR: {
+            DWORD mode = 0;
+            return !::GetConsoleMode(handle, &mode);
+        }
+        default:
+            return false;
+    }
 }
 
 void ConsoleHelper::Write(Stream stream, std::string_view text) {
