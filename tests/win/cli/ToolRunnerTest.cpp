@@ -71,6 +71,49 @@ TEST(ToolRunnerTest, DecodesStandardErrorFromTheOemCodePage) {
     EXPECT_EQ(result.StandardError, "città è qui");
 }
 
+std::filesystem::path OwnFolder() {
+    wchar_t path[MAX_PATH * 4];
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+    return std::filesystem::path(std::wstring(path, length)).parent_path();
+}
+
+// A "reg.exe" planted where a search by name looks first (beside the program, in the current
+// folder) is a copy of the stand-in editor here, which leaves a marker file when it runs.
+TEST(ToolRunnerTest, ASystemToolIsRunFromTheSystemFolderNeverFromAPlantedCopy) {
+    const std::filesystem::path plantedFolder = std::filesystem::temp_directory_path() / "quorvane-planted";
+    struct Row {
+        const char* name;
+        std::filesystem::path folder;
+        bool makeCurrent;
+    };
+    const std::vector<Row> rows = {
+        {"beside the program", OwnFolder(), false},
+        {"in the current folder", plantedFolder, true},
+    };
+    const std::filesystem::path previous = std::filesystem::current_path();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::create_directories(row.folder);
+        const std::filesystem::path planted = row.folder / "reg.exe";
+        const std::filesystem::path marker = row.folder / "reg.exe.started";
+        std::filesystem::remove(marker);
+        ASSERT_TRUE(std::filesystem::copy_file(OwnFolder() / "StandInEditor.exe", planted,
+                                               std::filesystem::copy_options::overwrite_existing));
+        if (row.makeCurrent) std::filesystem::current_path(row.folder);
+
+        const ToolRunResult result = ToolRunner::Run("reg.exe", R"(query "HKCU\Software\Quorvane No Such Key")");
+
+        std::filesystem::current_path(previous);
+        const bool plantedRan = std::filesystem::exists(marker);
+        std::filesystem::remove(planted);
+        std::filesystem::remove(marker);
+        EXPECT_TRUE(result.Started);
+        EXPECT_FALSE(plantedRan);
+        EXPECT_EQ(result.ExitCode, 1);  // the real reg.exe finds no such key
+    }
+    std::filesystem::remove_all(plantedFolder);
+}
+
 TEST(ToolRunnerTest, AToolThatCannotStartGivesTheSystemsError) {
     const ToolRunResult result = ToolRunner::Run("quorvane-no-such-tool.exe", "/x");
     EXPECT_FALSE(result.Started);
