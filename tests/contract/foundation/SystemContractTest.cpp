@@ -36,6 +36,30 @@ TEST(ClockContract, LocalTimeIsUtcShiftedByTheLocalOffset) {
               2 * DateTimeOffset::TicksPerSecond);
 }
 
+// Read times may carry all seven fraction digits; west of Greenwich a cut to milliseconds
+// must not pull the offset a minute towards zero.
+TEST(ClockContract, AFractionOfTheSecondLeavesTheLocalOffsetAlone) {
+    struct Row {
+        const char* name;
+        std::int64_t fractionTicks;
+    };
+    const Row rows[] = {
+        {"one tick", 1},
+        {"below a millisecond", 9'999},
+        {"milliseconds and ticks", 1'234'567},
+        {"last tick of the second", DateTimeOffset::TicksPerSecond - 1},
+    };
+    for (int month = 1; month <= 12; ++month) {
+        const std::int64_t noon =
+            DaysFromCivil(2025, month, 15) * DateTimeOffset::TicksPerDay + 12 * 60 * DateTimeOffset::TicksPerMinute;
+        const std::int32_t wholeSecondOffset = Clock::LocalOffsetMinutesAt(noon);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::to_string(month) + ", " + row.name);
+            EXPECT_EQ(wholeSecondOffset, Clock::LocalOffsetMinutesAt(noon + row.fractionTicks));
+        }
+    }
+}
+
 TEST(ClockContract, TheMonotonicClockCountsASleep) {
     const std::int64_t before = Clock::MonotonicMilliseconds();
     Clock::SleepMilliseconds(60);

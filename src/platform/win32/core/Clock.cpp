@@ -52,9 +52,14 @@ std::int32_t Clock::LocalOffsetMinutesAt(std::int64_t localClockTicks) {
     if (!::GetTimeZoneInformationForYear(local.wYear, nullptr, &zone)) return CurrentOffsetMinutes();
     SYSTEMTIME utc{};
     if (!::TzSpecificLocalTimeToSystemTime(&zone, &local, &utc)) return CurrentOffsetMinutes();
-    FILETIME utcFileTime{};
-    if (!::SystemTimeToFileTime(&utc, &utcFileTime)) return CurrentOffsetMinutes();
-    return static_cast<std::int32_t>((localClockTicks - TicksOf(utcFileTime)) / DateTimeOffset::TicksPerMinute);
+    // Both sides as whole milliseconds, as SYSTEMTIME holds them: the ticks below would
+    // pull a negative offset a minute towards zero.
+    FILETIME localMilliseconds{}, utcFileTime{};
+    if (!::SystemTimeToFileTime(&local, &localMilliseconds) || !::SystemTimeToFileTime(&utc, &utcFileTime)) {
+        return CurrentOffsetMinutes();
+    }
+    return static_cast<std::int32_t>((TicksOf(localMilliseconds) - TicksOf(utcFileTime)) /
+                                     DateTimeOffset::TicksPerMinute);
 }
 
 std::int64_t Clock::MonotonicMilliseconds() { return static_cast<std::int64_t>(::GetTickCount64()); }
