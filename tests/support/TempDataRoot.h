@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/logging/Log.h"
 #include "core/platform/FileSystem.h"
@@ -42,6 +43,42 @@ public:
     // The whole log so far; empty when no line was written.
     static std::string LogText() {
         return FileSystem::FileExists(LogPath()) ? FileSystem::ReadAllBytes(LogPath()) : std::string{};
+    }
+
+    // The text's lines without their "\r\n"; a last line that lacks one says so, so that a
+    // missing line end shows in a failure.
+    static std::vector<std::string> LinesOf(std::string_view text) {
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = text.find("\r\n", start);
+            if (end == std::string_view::npos) {
+                lines.push_back(std::string(text.substr(start)) + "<no line end>");
+                break;
+            }
+            lines.emplace_back(text.substr(start, end - start));
+            start = end + 2;
+        }
+        return lines;
+    }
+
+    // "[LEVEL] message" for each line of the log: the line without its time stamp.
+    static std::vector<std::string> LogLines() {
+        std::vector<std::string> lines;
+        for (const std::string& line : LinesOf(LogText())) {
+            const std::size_t level = line.find(" [");
+            lines.push_back(level == std::string::npos ? line : line.substr(level + 1));
+        }
+        return lines;
+    }
+
+    // The log's lines that contain the text, in order, time stamp included.
+    static std::vector<std::string> LogLinesWith(std::string_view text) {
+        std::vector<std::string> lines;
+        for (const std::string& line : LinesOf(LogText())) {
+            if (line.find(text) != std::string::npos) lines.push_back(line);
+        }
+        return lines;
     }
 };
 

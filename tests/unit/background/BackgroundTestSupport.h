@@ -54,21 +54,6 @@ protected:
         return SimDesktop::Instance().AddMonitor(monitor);
     }
 
-    // Lines of the log that contain the text, in order.
-    std::vector<std::string> LogLinesWith(const std::string& text) const {
-        std::vector<std::string> lines;
-        const std::string log = LogText();
-        std::size_t start = 0;
-        while (start < log.size()) {
-            const std::size_t end = log.find("\r\n", start);
-            const std::string line = log.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (line.find(text) != std::string::npos) lines.push_back(line);
-            if (end == std::string::npos) break;
-            start = end + 2;
-        }
-        return lines;
-    }
-
     int monitorCount_ = 0;
     SimDesktopScope desktop_;
     SimClock::VirtualTime time_;

@@ -33,22 +33,6 @@ protected:
 
     static std::string OlderGeneration() { return LogPath() + ".1"; }
 
-    // The message part of each line, after "[LEVEL] ".
-    static std::vector<std::string> Lines(const std::string& text) {
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        while (start < text.size()) {
-            const std::size_t end = text.find("\r\n", start);
-            if (end == std::string::npos) {
-                lines.push_back(text.substr(start) + "<no line end>");
-                break;
-            }
-            lines.push_back(text.substr(start, end - start));
-            start = end + 2;
-        }
-        return lines;
-    }
-
     // Files of half a megabyte compare by a short description, so a failure stays readable.
     static std::string Summary(const std::string& text) {
         if (!text.empty() && text.find_first_not_of(text[0]) == std::string::npos) {
@@ -132,7 +116,7 @@ TEST_F(LogTest, RotatesAtTheFirstLineAfterTheFileReachesTheLimit) {
             EXPECT_EQ(Summary(existing), Summary(FileSystem::ReadAllBytes(OlderGeneration())));
             EXPECT_EQ(std::vector<std::string>{"next"}, [&] {
                 std::vector<std::string> messages;
-                for (const std::string& line : Lines(LogText())) messages.push_back(MessagePart(line));
+                for (const std::string& line : LinesOf(LogText())) messages.push_back(MessagePart(line));
                 return messages;
             }());
         } else {
@@ -148,10 +132,10 @@ TEST_F(LogTest, TheLineThatCrossesTheLimitStaysInTheOldFileAndTheNextStartsANewO
 
     const std::string older = FileSystem::ReadAllBytes(OlderGeneration());
     EXPECT_EQ(Log::RotationBytes - 1 + 40, older.size());
-    EXPECT_EQ("crosses", MessagePart(Lines(older.substr(Log::RotationBytes - 1)).at(0)));
+    EXPECT_EQ("crosses", MessagePart(LinesOf(older.substr(Log::RotationBytes - 1)).at(0)));
     EXPECT_EQ(std::vector<std::string>{"first of new"}, [&] {
         std::vector<std::string> messages;
-        for (const std::string& line : Lines(LogText())) messages.push_back(MessagePart(line));
+        for (const std::string& line : LinesOf(LogText())) messages.push_back(MessagePart(line));
         return messages;
     }());
 }
@@ -164,7 +148,7 @@ TEST_F(LogTest, RotationReplacesTheOlderGeneration) {
     Log::Write("INFO", "fresh");
 
     EXPECT_EQ(Summary(full), Summary(FileSystem::ReadAllBytes(OlderGeneration())));
-    EXPECT_EQ("fresh", MessagePart(Lines(LogText()).at(0)));
+    EXPECT_EQ("fresh", MessagePart(LinesOf(LogText()).at(0)));
 }
 
 TEST_F(LogTest, ARotationThatCannotDeleteLosesTheLineAndIsTriedAgain) {
@@ -182,7 +166,7 @@ TEST_F(LogTest, ARotationThatCannotDeleteLosesTheLineAndIsTriedAgain) {
     EXPECT_EQ(Summary(full), Summary(FileSystem::ReadAllBytes(OlderGeneration())));
     EXPECT_EQ(std::vector<std::string>{"kept"}, [&] {
         std::vector<std::string> messages;
-        for (const std::string& line : Lines(LogText())) messages.push_back(MessagePart(line));
+        for (const std::string& line : LinesOf(LogText())) messages.push_back(MessagePart(line));
         return messages;
     }());
 }
@@ -193,8 +177,8 @@ TEST_F(LogTest, AFailedAppendLosesOnlyItsLine) {
         EXPECT_NO_THROW(Log::Write("INFO", "lost"));
     }
     Log::Write("INFO", "kept");
-    EXPECT_EQ("kept", MessagePart(Lines(LogText()).at(0)));
-    EXPECT_EQ(1u, Lines(LogText()).size());
+    EXPECT_EQ("kept", MessagePart(LinesOf(LogText()).at(0)));
+    EXPECT_EQ(1u, LinesOf(LogText()).size());
 }
 
 TEST_F(LogTest, ErrorNamesTheExceptionClassWithoutNamespaceOrTemplateArguments) {
@@ -220,7 +204,7 @@ TEST_F(LogTest, ErrorNamesTheExceptionClassWithoutNamespaceOrTemplateArguments) 
         RemoveRoot();
         StartLog();
         Log::Error("Salvataggio", row.exception);
-        const std::vector<std::string> lines = Lines(LogText());
+        const std::vector<std::string> lines = LinesOf(LogText());
         ASSERT_EQ(1u, lines.size());
         EXPECT_NE(std::string::npos, lines[0].find(" [ERROR] "));
         EXPECT_EQ(row.expected, MessagePart(lines[0]));
@@ -229,7 +213,7 @@ TEST_F(LogTest, ErrorNamesTheExceptionClassWithoutNamespaceOrTemplateArguments) 
 
 TEST_F(LogTest, ErrorWithAnExceptionObjectMatchesTheCaughtForm) {
     Log::Error("Lettura", NullReferenceException("Windows is null."));
-    EXPECT_EQ("Lettura :: NullReferenceException: Windows is null.", MessagePart(Lines(LogText()).at(0)));
+    EXPECT_EQ("Lettura :: NullReferenceException: Windows is null.", MessagePart(LinesOf(LogText()).at(0)));
 }
 
 // Runs in a fresh process, where Init has not been called yet.

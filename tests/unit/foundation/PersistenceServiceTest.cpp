@@ -41,22 +41,6 @@ protected:
         return workspace;
     }
 
-    // The message part of each log line, after "[LEVEL] ", with the level in front.
-    static std::vector<std::string> LogEntries() {
-        std::vector<std::string> entries;
-        const std::string text = LogText();
-        std::size_t start = 0;
-        while (start < text.size()) {
-            std::size_t end = text.find("\r\n", start);
-            if (end == std::string::npos) end = text.size();
-            const std::string line = text.substr(start, end - start);
-            const std::size_t level = line.find(" [");
-            entries.push_back(level == std::string::npos ? line : line.substr(level + 1));
-            start = end + 2;
-        }
-        return entries;
-    }
-
     static bool StartsWith(const std::string& text, const std::string& prefix) {
         return text.compare(0, prefix.size(), prefix) == 0;
     }
@@ -76,7 +60,7 @@ TEST_F(PersistenceServiceTest, MissingSettingsGiveTheDefaultsAndWriteNothing) {
     EXPECT_EQ(45, settings.CaptureIntervalSeconds);
     EXPECT_EQ(AppLanguage::System, settings.Language);
     EXPECT_FALSE(FileSystem::FileExists(PersistenceService::SettingsFile()));
-    EXPECT_EQ(std::vector<std::string>{}, LogEntries());
+    EXPECT_EQ(std::vector<std::string>{}, LogLines());
 }
 
 TEST_F(PersistenceServiceTest, UnreadableSettingsGiveTheDefaultsWithOneErrorLine) {
@@ -103,7 +87,7 @@ TEST_F(PersistenceServiceTest, UnreadableSettingsGiveTheDefaultsWithOneErrorLine
 
         EXPECT_EQ(AppLanguage::System, settings.Language);
         EXPECT_EQ(45, settings.CaptureIntervalSeconds);
-        const std::vector<std::string> entries = LogEntries();
+        const std::vector<std::string> entries = LogLines();
         ASSERT_EQ(1u, entries.size());
         EXPECT_TRUE(StartsWith(entries[0], row.expectedStart)) << entries[0];
         EXPECT_EQ(row.text, FileSystem::ReadAllBytes(PersistenceService::SettingsFile()));
@@ -116,7 +100,7 @@ TEST_F(PersistenceServiceTest, ASettingsFileThatCannotBeReadLogsTheIoError) {
     const SimFileSystem::Failure readFails(SimFileOperation::ReadAllBytes, "settings.json");
 
     EXPECT_EQ(AppLanguage::System, service.LoadSettings().Language);
-    const std::vector<std::string> entries = LogEntries();
+    const std::vector<std::string> entries = LogLines();
     ASSERT_EQ(1u, entries.size());
     EXPECT_TRUE(StartsWith(entries[0], "[ERROR] Lettura settings fallita, uso i default. :: IOException: "))
         << entries[0];
@@ -126,7 +110,7 @@ TEST_F(PersistenceServiceTest, TheNullSettingsDocumentGivesTheDefaultsSilently) 
     FileSystem::CreateDirectories(AppPaths::Root());
     FileSystem::WriteAllBytes(PersistenceService::SettingsFile(), "null");
     EXPECT_EQ(45, service.LoadSettings().CaptureIntervalSeconds);
-    EXPECT_EQ(std::vector<std::string>{}, LogEntries());
+    EXPECT_EQ(std::vector<std::string>{}, LogLines());
 }
 
 TEST_F(PersistenceServiceTest, SettingsRoundTripThroughTheDataRoot) {
@@ -177,7 +161,7 @@ TEST_F(PersistenceServiceTest, FilesAreDecodedByTheirByteOrderMark) {
         FileSystem::CreateDirectories(AppPaths::Root());
         FileSystem::WriteAllBytes(PersistenceService::SettingsFile(), row.bytes);
         EXPECT_EQ(AppLanguage::English, service.LoadSettings().Language);
-        EXPECT_EQ(std::vector<std::string>{}, LogEntries());
+        EXPECT_EQ(std::vector<std::string>{}, LogLines());
     }
 }
 
@@ -206,21 +190,21 @@ TEST_F(PersistenceServiceTest, AnInvalidIdIsRefusedWithAWarningAndNoRead) {
         SCOPED_TRACE(row.name);
         FileSystem::WriteAllBytes(LogPath(), "");
         EXPECT_FALSE(service.LoadWorkspace(row.id).has_value());
-        EXPECT_EQ(std::vector<std::string>{row.expectedLine}, LogEntries());
+        EXPECT_EQ(std::vector<std::string>{row.expectedLine}, LogLines());
     }
 }
 
 TEST_F(PersistenceServiceTest, LoadWorkspaceFallsBackForMissingNullAndBrokenFiles) {
     EXPECT_FALSE(service.LoadWorkspace("missing").has_value());
-    EXPECT_EQ(std::vector<std::string>{}, LogEntries());
+    EXPECT_EQ(std::vector<std::string>{}, LogLines());
 
     PutWorkspaceFile("nothing.json", "null");
     EXPECT_FALSE(service.LoadWorkspace("nothing").has_value());
-    EXPECT_EQ(std::vector<std::string>{}, LogEntries());
+    EXPECT_EQ(std::vector<std::string>{}, LogLines());
 
     PutWorkspaceFile("broken.json", "{\"id\": ");
     EXPECT_FALSE(service.LoadWorkspace("broken").has_value());
-    const std::vector<std::string> entries = LogEntries();
+    const std::vector<std::string> entries = LogLines();
     ASSERT_EQ(1u, entries.size());
     EXPECT_TRUE(StartsWith(entries[0], "[ERROR] Lettura workspace broken fallita. :: JsonException: ")) << entries[0];
 }
@@ -257,7 +241,7 @@ TEST_F(PersistenceServiceTest, ABrokenFileIsSkippedWithAnErrorNamingItsPath) {
     PutWorkspaceFile("d.json", "null");
 
     EXPECT_EQ(2u, service.LoadAllWorkspaces().size());
-    const std::vector<std::string> entries = LogEntries();
+    const std::vector<std::string> entries = LogLines();
     ASSERT_EQ(1u, entries.size());
     const std::string path = FileSystem::Join(AppPaths::WorkspacesFolder(), "b.json");
     EXPECT_TRUE(StartsWith(entries[0], "[ERROR] Workspace illeggibile: " + path + " :: JsonException: "))
@@ -295,7 +279,7 @@ TEST_F(PersistenceServiceTest, SavingWithAnInvalidIdWarnsAndWritesNothing) {
 
         EXPECT_EQ(before.UtcTicks(), workspace.UpdatedUtc.UtcTicks());
         EXPECT_FALSE(FileSystem::DirectoryExists(AppPaths::WorkspacesFolder()));
-        EXPECT_EQ(std::vector<std::string>{row.expectedLine}, LogEntries());
+        EXPECT_EQ(std::vector<std::string>{row.expectedLine}, LogLines());
     }
 }
 

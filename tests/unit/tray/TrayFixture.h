@@ -69,22 +69,6 @@ protected:
         return [event] { Shell().Post(WM_TRAYICON, 1, event); };
     }
 
-    // "[LEVEL] message" for each line of the log.
-    static std::vector<std::string> LogLines() {
-        const std::string text = LogText();
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        while (start < text.size()) {
-            std::size_t end = text.find("\r\n", start);
-            if (end == std::string::npos) end = text.size();
-            const std::string line = text.substr(start, end - start);
-            const std::size_t level = line.find(" [");
-            lines.push_back(level == std::string::npos ? line : line.substr(level + 1));
-            start = end + 2;
-        }
-        return lines;
-    }
-
     // Starts the next case of a table with an empty shell and log.
     static void StartCase() {
         Shell().Reset();
