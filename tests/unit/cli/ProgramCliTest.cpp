@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +15,7 @@
 #include "platform/sim/core/SimFileSystem.h"
 #include "platform/sim/core/SimToolRunner.h"
 #include "platform/sim/tracker/SimConsoleHelper.h"
+#include "support/TimeZoneScope.h"
 #include "tracker/Program.h"
 #include "unit/cli/CliLog.h"
 
@@ -29,28 +29,6 @@ struct CliOutcome {
     int ExitCode = -1;
     Lines Output;
     Lines Errors;
-};
-
-class TimeZoneScope {
-public:
-    explicit TimeZoneScope(const char* zone) {
-        if (const char* previous = std::getenv("TZ")) previous_ = previous;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~TimeZoneScope() {
-        if (previous_) {
-            ::setenv("TZ", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-    TimeZoneScope(const TimeZoneScope&) = delete;
-    TimeZoneScope& operator=(const TimeZoneScope&) = delete;
-
-private:
-    std::optional<std::string> previous_;
 };
 
 // The command line over the substitutes: a clean data root with the log open, Italian

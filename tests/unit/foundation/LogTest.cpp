@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "platform/sim/core/SimClock.h"
 #include "platform/sim/core/SimFileSystem.h"
 #include "support/TempDataRoot.h"
+#include "support/TimeZoneScope.h"
 
 namespace quorvane {
 namespace {
@@ -45,26 +44,6 @@ protected:
         const std::size_t bracket = line.find("] ");
         return bracket == std::string::npos ? line : line.substr(bracket + 2);
     }
-};
-
-class TimeZoneScope {
-public:
-    explicit TimeZoneScope(const char* zone) {
-        if (const char* previous = std::getenv("TZ")) previous_ = previous;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~TimeZoneScope() {
-        if (previous_) {
-            ::setenv("TZ", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> previous_;
 };
 
 TEST_F(LogTest, LineHoldsLocalTimeLevelAndMessageWithCrLf) {

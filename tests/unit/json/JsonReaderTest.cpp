@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "core/Exceptions.h"
 #include "core/models/AppJsonContext.h"
 #include "core/platform/Clock.h"
+#include "support/TimeZoneScope.h"
 #include "unit/json/JsonTestText.h"
 
 namespace quorvane {
@@ -59,27 +58,6 @@ std::string Nested(int levels, const std::string& open, const std::string& inner
     for (int i = 0; i < levels; ++i) text += close;
     return text;
 }
-
-// Sets the process's time zone for one test and puts the previous one back.
-class TimeZoneScope {
-public:
-    explicit TimeZoneScope(const char* zone) {
-        if (const char* previous = std::getenv("TZ")) previous_ = previous;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~TimeZoneScope() {
-        if (previous_) {
-            ::setenv("TZ", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> previous_;
-};
 
 TEST(JsonReader, ReadsTheWrittenDefaultsBack) {
     const std::optional<AppSettings> settings =
