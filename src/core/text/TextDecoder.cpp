@@ -1,6 +1,8 @@
 #include "core/text/TextDecoder.h"
 
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "core/text/Text.h"
 
@@ -51,15 +53,23 @@ std::string DecodeUtf32(std::string_view bytes, bool bigEndian) {
     return Text::ToUtf8(units);
 }
 
-// Well-formed text, the usual case, is handed on as it is without a round trip.
+// ASCII is checked eight bytes at a time; only a byte with its top bit set takes the
+// careful look at its sequence.
 bool IsWellFormedUtf8(std::string_view bytes) {
+    constexpr std::uint64_t TopBits = 0x8080808080808080ULL;
+    const char* const begin = bytes.data();
+    const std::size_t size = bytes.size();
     std::size_t i = 0;
-    while (i < bytes.size()) {
-        const std::uint32_t lead = Byte(bytes, i);
-        if (lead < 0x80) {
-            ++i;
-            continue;
+    while (i < size) {
+        while (size - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, begin + i, sizeof word);
+            if ((word & TopBits) != 0) break;
+            i += 8;
         }
+        while (i < size && Byte(bytes, i) < 0x80) ++i;
+        if (i == size) return true;
+        const std::uint32_t lead = Byte(bytes, i);
         std::size_t length;
         std::uint32_t low = 0x80, high = 0xBF;
         if (lead >= 0xC2 && lead <= 0xDF) {
@@ -75,7 +85,7 @@ bool IsWellFormedUtf8(std::string_view bytes) {
         } else {
             return false;
         }
-        if (i + length > bytes.size()) return false;
+        if (size - i < length) return false;
         const std::uint32_t second = Byte(bytes, i + 1);
         if (second < low || second > high) return false;
         for (std::size_t k = 2; k < length; ++k) {
@@ -102,6 +112,16 @@ std::string TextDecoder::DecodeFile(std::string_view bytes) {
     if (StartsWith(bytes, "\xFE\xFF"sv)) return DecodeUtf16(bytes.substr(2), true);
     if (StartsWith(bytes, "\xEF\xBB\xBF"sv)) return DecodeUtf8(bytes.substr(3));
     return DecodeUtf8(bytes);
+}
+
+// The UTF-16 and UTF-32 marks are ill-formed UTF-8, so a well-formed text has at most the
+// UTF-8 mark to lose.
+std::string TextDecoder::DecodeFile(std::string&& bytes) {
+    using namespace std::string_view_literals;
+    const std::size_t mark = StartsWith(bytes, "\xEF\xBB\xBF"sv) ? 3 : 0;
+    if (!IsWellFormedUtf8(std::string_view(bytes).substr(mark))) return DecodeFile(std::string_view(bytes));
+    bytes.erase(0, mark);
+    return std::move(bytes);
 }
 
 }  // namespace quorvane

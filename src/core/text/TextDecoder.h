@@ -11,6 +11,8 @@ namespace quorvane {
 class TextDecoder {
 public:
     static std::string DecodeFile(std::string_view bytes);
+    // The same; well-formed UTF-8, the usual file, is handed back in its own buffer.
+    static std::string DecodeFile(std::string&& bytes);
 };
 
 }  // namespace quorvane

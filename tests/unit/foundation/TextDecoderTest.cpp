@@ -40,6 +40,59 @@ TEST(TextDecoder, ByteOrderMarkChoosesTheEncodingAndIsDropped) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.expected, TextDecoder::DecodeFile(row.bytes));
+        EXPECT_EQ(row.expected, TextDecoder::DecodeFile(std::string(row.bytes)));
+    }
+}
+
+// Plain ASCII is checked a word at a time, so every sequence is tried at every offset of
+// a word and at the end of the text.
+TEST(TextDecoder, ASequenceAnywhereInAsciiIsKeptOrReplacedAsAlone) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"two-byte letter", "\xC3\xA9", "\xC3\xA9"},
+        {"three-byte sign", "\xE2\x82\xAC", "\xE2\x82\xAC"},
+        {"four-byte emoji", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"lone continuation byte", "\x80", "\xEF\xBF\xBD"},
+        {"cut three-byte sign", "\xE2\x82", "\xEF\xBF\xBD"},
+        {"overlong slash", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"encoded surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"a byte never used", "\xFF", "\xEF\xBF\xBD"},
+    };
+    const std::string ascii = "{\"name\": \"abcdefghijklmnopqrstuvwxyz\"}";
+    for (const Row& row : rows) {
+        for (std::size_t offset = 0; offset <= ascii.size(); ++offset) {
+            SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(offset));
+            const std::string bytes = ascii.substr(0, offset) + row.bytes + ascii.substr(offset);
+            const std::string expected = ascii.substr(0, offset) + row.expected + ascii.substr(offset);
+            EXPECT_EQ(expected, TextDecoder::DecodeFile(bytes));
+            EXPECT_EQ(expected, TextDecoder::DecodeFile(std::string(bytes)));
+        }
+    }
+}
+
+TEST(TextDecoder, AWellFormedFileIsHandedBackInItsOwnBuffer) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::string expected;
+    };
+    const std::string body = std::string(1000, 'a') + "\xC3\xA9";
+    const std::vector<Row> rows = {
+        {"no mark", body, body},
+        {"UTF-8 mark", "\xEF\xBB\xBF" + body, body},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string bytes = row.bytes;
+        const char* const buffer = bytes.data();
+        const std::string decoded = TextDecoder::DecodeFile(std::move(bytes));
+        EXPECT_EQ(row.expected, decoded);
+        EXPECT_EQ(static_cast<const void*>(buffer), static_cast<const void*>(decoded.data()));
     }
 }
 
