@@ -299,30 +299,16 @@ void JsonWriter::WriteOptionalObject(std::string_view encodedName, const std::op
 
 template <class T>
 void JsonWriter::WriteObjectList(std::string_view encodedName, const ObjectList<T>& list) {
-    if (!list) return;
-    BeginMember(encodedName);
-    if (list->empty()) {
-        out_ += "[]";
-        afterValue_ = true;
-        return;
-    }
-    out_ += '[';
-    ++depth_;
-    afterValue_ = false;
-    for (const std::shared_ptr<T>& element : *list) {
-        BeginElement();
-        if (element) {
-            WriteObject(*element);
-        } else {
-            WriteNull();
-        }
-    }
-    --depth_;
-    NewLine();
-    out_ += ']';
+    WriteList(encodedName, list, [this](const T& element) { WriteObject(element); });
 }
 
 void JsonWriter::WriteStringList(std::string_view encodedName, const StringList& list) {
+    WriteList(encodedName, list, [this](const std::string& element) { WriteString(element); });
+}
+
+// An element without a value is written as null.
+template <class List, class WriteElement>
+void JsonWriter::WriteList(std::string_view encodedName, const List& list, WriteElement&& writeElement) {
     if (!list) return;
     BeginMember(encodedName);
     if (list->empty()) {
@@ -333,10 +319,10 @@ void JsonWriter::WriteStringList(std::string_view encodedName, const StringList&
     out_ += '[';
     ++depth_;
     afterValue_ = false;
-    for (const OptString& element : *list) {
+    for (const auto& element : *list) {
         BeginElement();
         if (element) {
-            WriteString(*element);
+            writeElement(*element);
         } else {
             WriteNull();
         }

@@ -39,6 +39,8 @@ private:
     template <class T>
     void WriteObjectList(std::string_view encodedName, const ObjectList<T>& list);
     void WriteStringList(std::string_view encodedName, const StringList& list);
+    template <class List, class WriteElement>
+    void WriteList(std::string_view encodedName, const List& list, WriteElement&& writeElement);
     void WriteOptionalString(std::string_view encodedName, const OptString& value);
 
     void BeginObject();
