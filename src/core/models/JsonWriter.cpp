@@ -7,6 +7,7 @@
 #include "core/models/DateTimeText.h"
 #include "core/models/JsonMemberNames.h"
 #include "core/models/Utf8Sequence.h"
+#include "core/text/Text.h"
 
 namespace quorvane {
 
@@ -106,21 +107,6 @@ constexpr auto MakeAsciiEscapes() {
 constexpr std::array<char, 128> AsciiEscapes = MakeAsciiEscapes();
 
 constexpr char32_t ReplacementCharacter = 0xFFFD;
-
-// The UTF-16 length of a model string, each ill-formed part counted as the one U+FFFD it
-// is written as.
-std::size_t Utf16Units(std::string_view utf8) {
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const auto* const end = p + utf8.size();
-    std::size_t units = 0;
-    while (p < end) {
-        char32_t codePoint = 0;
-        const int length = Utf8Sequence::Decode(p, end, codePoint);
-        units += length == 4 ? 2 : 1;
-        p += length < 0 ? -length : length;
-    }
-    return units;
-}
 
 void AppendUnitEscape(std::string& out, std::uint32_t unit) {
     const char escape[] = {'\\',
@@ -402,8 +388,9 @@ void JsonWriter::WriteDateTime(const DateTimeOffset& value) {
 }
 
 void JsonWriter::WriteString(std::string_view utf8) {
-    if (utf8.size() > MaxStringUnits && Utf16Units(utf8) > MaxStringUnits) {
-        throw JsonException("The string of " + std::to_string(Utf16Units(utf8)) +
+    // Each ill-formed part counts as the one U+FFFD it is written as.
+    if (utf8.size() > MaxStringUnits && Text::Utf16Length(utf8) > MaxStringUnits) {
+        throw JsonException("The string of " + std::to_string(Text::Utf16Length(utf8)) +
                             " UTF-16 code units is longer than the longest that can be written (" +
                             std::to_string(MaxStringUnits) + ").");
     }
