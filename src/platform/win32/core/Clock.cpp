@@ -62,7 +62,19 @@ std::int32_t Clock::LocalOffsetMinutesAt(std::int64_t localClockTicks) {
                                      DateTimeOffset::TicksPerMinute);
 }
 
-std::int64_t Clock::MonotonicMilliseconds() { return static_cast<std::int64_t>(::GetTickCount64()); }
+// The performance counter, not the tick count: its resolution does not round a short
+// wait down to the last tick.
+std::int64_t Clock::MonotonicMilliseconds() {
+    static const std::int64_t frequency = [] {
+        LARGE_INTEGER value{};
+        ::QueryPerformanceFrequency(&value);
+        return static_cast<std::int64_t>(value.QuadPart);
+    }();
+    LARGE_INTEGER now{};
+    ::QueryPerformanceCounter(&now);
+    const std::int64_t counts = now.QuadPart;
+    return counts / frequency * 1000 + counts % frequency * 1000 / frequency;
+}
 
 void Clock::SleepMilliseconds(std::int64_t milliseconds) {
     constexpr std::int64_t LongestSleep = 0x7FFFFFFF;
