@@ -9,7 +9,7 @@
 // The core's headers come before windows.h, whose macros would rename their members.
 #include "core/services/CaptureService.h"
 #include "core/text/Text.h"
-#include "win/capture/FixtureProcess.h"
+#include "support/win/FixtureProcess.h"
 
 #undef GetMonitorInfo
 
@@ -23,15 +23,10 @@ inline void PrintTo(const RectModel& rect, std::ostream* out) {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string Utf8(const std::wstring& text) {
-    return Text::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
-}
-
-std::wstring Wide(const std::string& text) {
-    const std::u16string wide = Text::ToUtf16(text);
-    return std::wstring(wide.begin(), wide.end());
-}
+using wintest::FixtureProcess;
+using wintest::Utf8;
+using wintest::WaitFor;
+using wintest::Wide;
 
 // The entries of the fixture's windows, by class.
 std::map<std::string, std::shared_ptr<WindowEntry>> FixtureEntries(const Workspace& workspace) {
@@ -64,9 +59,9 @@ protected:
 };
 
 TEST_F(CaptureUnderWineTest, CapturesTheApplicationWindowsOfTheFixtureSet) {
-    FixtureProcess fixture(L"--set --timeout-ms 60000");
+    FixtureProcess fixture({"--set", "--timeout-ms", "60000"}, L"QvFixturePlain");
     ASSERT_TRUE(fixture.Started());
-    ASSERT_TRUE(FixtureProcess::WaitFor(
+    ASSERT_TRUE(WaitFor(
         [&] {
             const ::HWND min = fixture.Find(L"QvFixtureMin");
             const ::HWND max = fixture.Find(L"QvFixtureMax");
@@ -105,7 +100,7 @@ TEST_F(CaptureUnderWineTest, CapturesTheApplicationWindowsOfTheFixtureSet) {
         {"QvFixtureMin", "Fixture minimized", WindowStateKind::Minimized, RectModel(200, 150, 800, 550)},
         {"QvFixtureMax", "Fixture maximized", WindowStateKind::Maximized, RectModel(300, 200, 900, 600)},
     };
-    const std::string exePath = Utf8(FixtureProcess::Path());
+    const std::string exePath = Utf8(FixtureProcess::Path().wstring());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.windowClass);
         const auto found = entries.find(row.windowClass);
@@ -118,7 +113,7 @@ TEST_F(CaptureUnderWineTest, CapturesTheApplicationWindowsOfTheFixtureSet) {
         EXPECT_EQ(std::string(Text::FolderPart(*entry.MatchKey->ExePath)), entry.Launch->WorkingDir);
         EXPECT_TRUE(entry.Restorable);
         EXPECT_EQ(row.state, entry.Placement->State);
-        EXPECT_EQ(ExpectedNormalRect(fixture.Find(Wide(row.windowClass).c_str()), row.rect),
+        EXPECT_EQ(ExpectedNormalRect(fixture.Find(Wide(row.windowClass)), row.rect),
                   entry.Placement->NormalRectInMonitor);
         EXPECT_EQ(monitor.StableId, entry.Placement->MonitorStableId);
         EXPECT_EQ(96, entry.Placement->DpiAtCapture);
@@ -131,11 +126,11 @@ TEST_F(CaptureUnderWineTest, CapturesTheApplicationWindowsOfTheFixtureSet) {
 }
 
 TEST_F(CaptureUnderWineTest, OneWindowFromTheCommandLineAndTheIgnoreLists) {
-    FixtureProcess fixture(L"--title \"Only \\\"one\\\"\" --class QvFixtureSingle --rect 40,60,640,460 --state max "
-                           L"--timeout-ms 60000");
-    fixture.SetMainClass(L"QvFixtureSingle");
+    FixtureProcess fixture({"--title", "Only \"one\"", "--class", "QvFixtureSingle", "--rect", "40,60,640,460",
+                            "--state", "max", "--timeout-ms", "60000"},
+                           L"QvFixtureSingle");
     ASSERT_TRUE(fixture.Started());
-    ASSERT_TRUE(FixtureProcess::WaitFor(
+    ASSERT_TRUE(WaitFor(
         [&] {
             const ::HWND hwnd = fixture.Find(L"QvFixtureSingle");
             return hwnd && IsZoomed(hwnd);
@@ -161,10 +156,9 @@ TEST_F(CaptureUnderWineTest, OneWindowFromTheCommandLineAndTheIgnoreLists) {
 TEST_F(CaptureUnderWineTest, TheFixtureLeavesOnWmCloseOfItsMainWindow) {
     ::DWORD exitCode = 259;
     {
-        FixtureProcess fixture(L"--class QvFixtureClosing --timeout-ms 60000");
-        fixture.SetMainClass(L"QvFixtureClosing");
+        FixtureProcess fixture({"--class", "QvFixtureClosing", "--timeout-ms", "60000"}, L"QvFixtureClosing");
         ASSERT_TRUE(fixture.Started());
-        ASSERT_TRUE(FixtureProcess::WaitFor([&] { return fixture.Find(L"QvFixtureClosing") != nullptr; }, 10s));
+        ASSERT_TRUE(WaitFor([&] { return fixture.Find(L"QvFixtureClosing") != nullptr; }, 10s));
         const ::HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, fixture.ProcessId());
         ASSERT_NE(nullptr, process);
         PostMessageW(fixture.Find(L"QvFixtureClosing"), WM_CLOSE, 0, 0);
@@ -176,7 +170,7 @@ TEST_F(CaptureUnderWineTest, TheFixtureLeavesOnWmCloseOfItsMainWindow) {
 }
 
 TEST_F(CaptureUnderWineTest, TheFixtureEndsItselfAfterItsTimeout) {
-    FixtureProcess fixture(L"--class QvFixtureTimeout --timeout-ms 300");
+    FixtureProcess fixture({"--class", "QvFixtureTimeout", "--timeout-ms", "300"}, L"QvFixtureTimeout");
     ASSERT_TRUE(fixture.Started());
     const ::HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, fixture.ProcessId());
     ASSERT_NE(nullptr, process);

@@ -5,15 +5,15 @@
 #include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/models/AppJsonContext.h"
 #include "core/services/AppPaths.h"
 #include "core/text/Text.h"
-#include "win/cli/ChildProcess.h"
-#include "win/cli/FixtureProcess.h"
+#include "support/win/ChildProcess.h"
+#include "support/win/FixtureProcess.h"
+#include "support/win/TestWindows.h"
 
 namespace quorvane {
 namespace {
@@ -28,22 +28,8 @@ const std::string RunKey = R"(HKCU\Software\Microsoft\Windows\CurrentVersion\Run
 
 std::filesystem::path FsPath(const std::string& utf8) { return std::filesystem::path(Wide(utf8)); }
 
-std::optional<std::string> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::filesystem::path SystemTool(const wchar_t* name) {
-    wchar_t folder[MAX_PATH];
-    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
-    return std::filesystem::path(std::wstring(folder, length)) / name;
 }
 
 ChildOutcome Reg(const std::vector<std::string>& args) { return RunChild(SystemTool(L"reg.exe"), args, 30000); }
@@ -70,7 +56,7 @@ protected:
     static std::filesystem::path Root() { return FsPath(AppPaths::Root()); }
     static std::filesystem::path Workspaces() { return Root() / L"workspaces"; }
     static std::filesystem::path SettingsFile() { return Root() / L"settings.json"; }
-    static std::string LogText() { return ReadFile(Root() / L"logs" / L"tracker.log").value_or(""); }
+    static std::string LogText() { return ReadSharedFile(Root() / L"logs" / L"tracker.log").value_or(""); }
 
     struct TrackerOutcome {
         DWORD ExitCode = 0;
@@ -139,7 +125,7 @@ TEST_F(TrackerCliTest, ListGoesWholeIntoAFileGivenAsStandardOutput) {
         EXPECT_EQ(child.ExitCode, 0u);
         EXPECT_EQ(child.Errors, "");
     }
-    EXPECT_EQ(ReadFile(listFile), std::optional<std::string>("caffe  Caffè ☕  (2 finestre)\r\n"));
+    EXPECT_EQ(ReadSharedFile(listFile), std::optional<std::string>("caffe  Caffè ☕  (2 finestre)\r\n"));
     std::filesystem::remove(listFile);
 }
 
@@ -236,14 +222,14 @@ TEST_F(TrackerCliTest, CaptureSavesTheFixtureWindowsInTheWorkspaceFile) {
     ASSERT_NE(first.MainWindow(), nullptr);
     ASSERT_NE(second.MainWindow(), nullptr);
 
-    const std::optional<std::string> settingsBefore = ReadFile(SettingsFile());
+    const std::optional<std::string> settingsBefore = ReadSharedFile(SettingsFile());
 
     const TrackerOutcome outcome = Tracker({"--capture", "Prova è"});
 
     EXPECT_EQ(outcome.ExitCode, 0u);
     ASSERT_EQ(outcome.Output.size(), 1u);
     const std::string id = CapturedId(outcome.Output[0]);
-    const std::optional<std::string> bytes = ReadFile(Workspaces() / Wide(id + ".json"));
+    const std::optional<std::string> bytes = ReadSharedFile(Workspaces() / Wide(id + ".json"));
     ASSERT_TRUE(bytes.has_value()) << outcome.Output[0];
     const std::optional<Workspace> saved = AppJsonContext::DeserializeWorkspace(*bytes);
     ASSERT_TRUE(saved.has_value());
@@ -284,7 +270,7 @@ TEST_F(TrackerCliTest, CaptureSavesTheFixtureWindowsInTheWorkspaceFile) {
         EXPECT_EQ(entry->Placement->NormalRectInMonitor.value_or(RectModel()).ToString(), expected.rect.ToString());
     }
     // A capture from the command line leaves the settings alone.
-    EXPECT_EQ(ReadFile(SettingsFile()), settingsBefore);
+    EXPECT_EQ(ReadSharedFile(SettingsFile()), settingsBefore);
 }
 
 TEST_F(TrackerCliTest, RestoreMovesTheFixtureBackUnlessDryRun) {
@@ -322,11 +308,11 @@ TEST_F(TrackerCliTest, RestoreStartsTheClosedFixtureAgainAndPlacesIt) {
         id = Capture("Riapri");
     }
     ASSERT_FALSE(id.empty());
-    ASSERT_EQ(FindProcessWindow(0, L"QvFixture"), nullptr);
+    ASSERT_EQ(FindVisibleWindow(0, L"QvFixture"), nullptr);
 
     const TrackerOutcome outcome = Tracker({"--restore", id});
 
-    const HWND started = WaitForWindow(0, L"QvFixture", 2000);
+    const HWND started = WaitForVisibleWindow(0, L"QvFixture", std::chrono::milliseconds(2000));
     const std::string placed = started ? RectText(NormalRect(started)) : "no window";
     if (started) CloseWindowProcess(started);
     EXPECT_EQ(outcome.ExitCode, 0u);
@@ -368,7 +354,8 @@ TEST_F(TrackerCliTest, EnableAutostartSetsTheFlagWhenWineRefusesTheTask) {
 
     EXPECT_EQ(outcome.ExitCode, 0u);
     EXPECT_EQ(outcome.Output, Lines{"Avvio automatico abilitato (task=False)."});
-    const std::optional<AppSettings> after = AppJsonContext::DeserializeSettings(ReadFile(SettingsFile()).value_or(""));
+    const std::optional<AppSettings> after =
+        AppJsonContext::DeserializeSettings(ReadSharedFile(SettingsFile()).value_or(""));
     ASSERT_TRUE(after.has_value());
     EXPECT_TRUE(after->AutoRestoreOnLogin);
     EXPECT_EQ(after->ActiveWorkspaceId, OptString("abc"));
@@ -392,14 +379,14 @@ TEST_F(TrackerCliTest, DisableAutostartRemovesTheRunValueAndKeepsTheFlag) {
     AppSettings before = ItalianSettings();
     before.AutoRestoreOnLogin = true;
     WriteSettings(before);
-    const std::optional<std::string> settingsBefore = ReadFile(SettingsFile());
+    const std::optional<std::string> settingsBefore = ReadSharedFile(SettingsFile());
 
     const TrackerOutcome outcome = Tracker({"--disable-autostart"});
 
     EXPECT_EQ(outcome.ExitCode, 0u);
     EXPECT_EQ(outcome.Output, Lines{"Avvio automatico disabilitato."});
     EXPECT_FALSE(RunValueExists());
-    EXPECT_EQ(ReadFile(SettingsFile()), settingsBefore);
+    EXPECT_EQ(ReadSharedFile(SettingsFile()), settingsBefore);
     EXPECT_NE(LogText().find("[WARN] schtasks /Delete /TN \"Quorvane Tracker\" /F -> exit 1"), std::string::npos)
         << LogText();
 

@@ -13,16 +13,15 @@
 #include "core/services/PersistenceService.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
-#include "support/TempDataRoot.h"
+#include "support/win/WinTempDataRoot.h"
 
 namespace quorvane {
 namespace {
 
-class Win32Storage : public TempDataRoot {
+class Win32Storage : public wintest::WinTempDataRoot {
 protected:
     static UniqueKernelHandle Hold(const std::string& path, DWORD share) {
-        return UniqueKernelHandle(::CreateFileW(WideText::FromUtf8(path).c_str(), GENERIC_READ, share, nullptr,
-                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return wintest::OpenExisting(wintest::Wide(path), GENERIC_READ, share);
     }
 
     static Workspace MakeWorkspace(const std::string& id, const std::string& name) {
@@ -93,9 +92,8 @@ TEST_F(Win32Storage, AnotherWritersOpenLogDoesNotStopTheRotation) {
     FileSystem::WriteAllBytes(LogPath(), std::string(Log::RotationBytes, 'x'));
     {
         // Another process appending holds the log the way this one does.
-        const UniqueKernelHandle other(::CreateFileW(WideText::FromUtf8(LogPath()).c_str(), FILE_APPEND_DATA,
-                                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        const UniqueKernelHandle other = wintest::OpenExisting(
+            wintest::Wide(LogPath()), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
         ASSERT_TRUE(other);
         Log::Write("INFO", "rotated");
     }

@@ -12,15 +12,12 @@
 #include "core/services/AppPaths.h"
 #include "core/text/Text.h"
 #include "platform/win32/WideText.h"
+#include "support/win/WinTest.h"
 
 namespace quorvane {
 namespace {
 
-std::string UserName() {
-    wchar_t buffer[256] = {};
-    const DWORD length = ::GetEnvironmentVariableW(L"USERNAME", buffer, 256);
-    return WideText::ToUtf8(std::wstring_view(buffer, length < 256 ? length : 0));
-}
+std::string UserName() { return wintest::Utf8(wintest::EnvironmentVariable(L"USERNAME").value_or(L"")); }
 
 TEST(Win32System, TheKnownFolderIsTheUsersLocalAppData) {
     const std::optional<std::string> folder = SystemInfo::LocalAppDataFolder();
@@ -50,10 +47,8 @@ TEST(Win32System, ThreadNamesReachTheSystem) {
 }
 
 TEST(Win32System, FullPathsResolveAgainstTheCurrentFolder) {
-    wchar_t current[MAX_PATH] = {};
-    const DWORD length = ::GetCurrentDirectoryW(MAX_PATH, current);
-    ASSERT_GT(length, 0u);
-    const std::string folder = WideText::ToUtf8(std::wstring_view(current, length));
+    const std::string folder = wintest::CurrentFolder();
+    ASSERT_GT(folder.size(), 0u);
     EXPECT_EQ(std::optional<std::string>(FileSystem::Join(folder, "x.exe")), FileSystem::GetFullPath("sub\\..\\x.exe"));
     EXPECT_EQ(std::optional<std::string>("C:\\Program Files\\App\\app.exe"),
               FileSystem::GetFullPath("C:/Program Files/App/./app.exe"));

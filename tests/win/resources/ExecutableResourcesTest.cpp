@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win32/UniqueHandle.h"
+#include "support/win/WinTest.h"
 
 namespace quorvane {
 namespace {
@@ -24,13 +25,8 @@ using UniqueModule = UniqueHandle<ModuleHandleTraits>;
 
 const std::vector<int> IconSizes{16, 24, 32, 48, 64, 128, 256};
 
-std::filesystem::path OwnFolder() {
-    wchar_t path[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
-    return std::filesystem::path(std::wstring(path, length)).parent_path();
-}
-
-std::filesystem::path TrackerPath() { return OwnFolder() / L"Quorvane.Tracker.exe"; }
+// The tracker and its icon file as the build placed them beside this program.
+std::filesystem::path TrackerPath() { return wintest::OwnFolder() / L"Quorvane.Tracker.exe"; }
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -162,7 +158,7 @@ TEST(ExecutableFile, IsAWindowedProgram) {
 }
 
 TEST(IconFileBesideTracker, HoldsTheSameSevenImagesAndLoads) {
-    const std::filesystem::path icon = OwnFolder() / L"quorvane.ico";
+    const std::filesystem::path icon = wintest::OwnFolder() / L"quorvane.ico";
     const std::vector<std::uint8_t> bytes = ReadBytes(icon);
     const auto entries = ReadIconDirectory(bytes.data(), bytes.size(), 16);
     EXPECT_EQ(SizesOf(entries), IconSizes);

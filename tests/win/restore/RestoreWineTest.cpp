@@ -14,8 +14,9 @@
 #include "core/services/RestoreService.h"
 #include "core/services/WindowEnumerator.h"
 #include "core/text/Text.h"
-#include "support/TempDataRoot.h"
-#include "win/restore/FixtureControl.h"
+#include "support/win/ChildProcess.h"
+#include "support/win/TestWindows.h"
+#include "support/win/WinTempDataRoot.h"
 
 namespace quorvane {
 
@@ -26,30 +27,35 @@ namespace {
 using Lines = std::vector<std::string>;
 constexpr const char* FixtureName = "FixtureWindows.exe";
 
-std::string FixturePath() {
-    return FileSystem::Join(std::string(Text::FolderPart(FileSystem::ExecutablePath().value_or(""))), FixtureName);
-}
+std::string FixturePath() { return wintest::Utf8(wintest::FixtureExe().wstring()); }
+
+// The core's window handles are integers.
+::HWND Native(HWND window) { return reinterpret_cast<::HWND>(window); }
+
+RectModel Model(const ::RECT& r) { return RectModel(r.left, r.top, r.right, r.bottom); }
 
 struct Placement {
-    std::uint32_t ShowCmd;
+    ::UINT ShowCmd;
     RectModel Normal;
 };
 
 Placement PlacementOf(HWND window) {
-    const wintest::NativePlacement p = wintest::PlacementOf(window);
-    return {p.ShowCmd, RectModel(p.Left, p.Top, p.Right, p.Bottom)};
+    const ::WINDOWPLACEMENT placement = wintest::PlacementOf(Native(window));
+    return {placement.showCmd, Model(placement.rcNormalPosition)};
 }
 
-// The rectangle the window takes when the user restores it.
+// The rectangle the window takes when the user restores it (after a moment for the window
+// to follow).
 RectModel RestoredRect(HWND window) {
-    const wintest::NativePlacement p = wintest::RestoreAndReadRect(window);
-    return RectModel(p.Left, p.Top, p.Right, p.Bottom);
+    ::ShowWindow(Native(window), SW_RESTORE);
+    ::Sleep(300);
+    return Model(wintest::WindowRect(Native(window)));
 }
 
-class RestoreWineTest : public TempDataRoot {
+class RestoreWineTest : public wintest::WinTempDataRoot {
 protected:
     void SetUp() override {
-        TempDataRoot::SetUp();
+        WinTempDataRoot::SetUp();
         StartLog();
         FileSystem::CreateDirectories(FileSystem::Join(AppPaths::Root(), "apps"));
         liveMonitors_ = monitors_.GetMonitors();
@@ -60,10 +66,10 @@ protected:
     // Every fixture window still open is closed, so no test leaves a program behind.
     void TearDown() override {
         for (int attempt = 0; attempt < 50 && !FixtureWindows().empty(); ++attempt) {
-            for (const auto& window : FixtureWindows()) wintest::PostClose(window->Hwnd);
+            for (const auto& window : FixtureWindows()) ::PostMessageW(Native(window->Hwnd), WM_CLOSE, 0, 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        TempDataRoot::TearDown();
+        WinTempDataRoot::TearDown();
     }
 
     LiveWindowList FixtureWindows() const {
@@ -74,14 +80,15 @@ protected:
         return found;
     }
 
-    // Starts the fixture with the given command line and waits for its window.
-    HWND StartFixture(const std::string& arguments) {
-        std::uint32_t error = 0;
-        const std::uint32_t processId = wintest::StartProgram(FixturePath(), arguments, error);
-        if (processId == 0) {
-            ADD_FAILURE() << "the fixture did not start: " << error;
+    // Starts the fixture with the given arguments and waits for its window.
+    HWND StartFixture(const std::vector<std::string>& arguments) {
+        wintest::ChildProcess fixture = wintest::ChildProcess::Start(wintest::FixtureExe(), arguments);
+        if (!fixture.Started()) {
+            ADD_FAILURE() << "the fixture did not start: " << fixture.StartError();
             return 0;
         }
+        const std::uint32_t processId = fixture.ProcessId();
+        fixtures_.push_back(std::move(fixture));
         for (int attempt = 0; attempt < 100; ++attempt) {
             for (const auto& window : FixtureWindows()) {
                 if (window->ProcessId == processId) return window->Hwnd;
@@ -114,28 +121,22 @@ protected:
         return workspace;
     }
 
-    static Lines LogLines() {
-        Lines lines;
-        const std::string text = LogText();
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-            lines.push_back(text.substr(start + 24, end - start - 24));
-        }
-        return lines;
-    }
+    static Lines LogLines() { return wintest::LogLevelLines(LogText()); }
 
     static std::string Begins(const std::string& line, std::size_t length) { return line.substr(0, length); }
 
-    WindowEnumerator enumerator_{static_cast<std::int32_t>(wintest::CurrentProcessId())};
+    WindowEnumerator enumerator_{static_cast<std::int32_t>(::GetCurrentProcessId())};
     MonitorService monitors_;
     ProcessLauncher launcher_;
     RestoreService service_{enumerator_, monitors_, launcher_};
     MonitorList liveMonitors_;
     std::shared_ptr<MonitorInfoModel> primary_;
+    // Ended, should one still run, only after TearDown has closed the windows.
+    std::vector<wintest::ChildProcess> fixtures_;
 };
 
 TEST_F(RestoreWineTest, MovesARunningWindowBackToItsSavedRectangle) {
-    const HWND window = StartFixture("--rect 300,250,900,650");
+    const HWND window = StartFixture({"--rect", "300,250,900,650"});
     ASSERT_NE(0u, window);
 
     const RestoreReport report = service_.Restore(MakeWorkspace(FixtureEntry(RectModel(100, 120, 700, 520))), nullptr, false);
@@ -143,7 +144,7 @@ TEST_F(RestoreWineTest, MovesARunningWindowBackToItsSavedRectangle) {
     EXPECT_EQ(1, report.Repositioned);
     EXPECT_EQ(0, report.Failed);
     const Placement placed = PlacementOf(window);
-    EXPECT_EQ(wintest::ShowNormal, placed.ShowCmd);
+    EXPECT_EQ(::UINT{SW_SHOWNORMAL}, placed.ShowCmd);
     EXPECT_EQ(RectModel(100, 120, 700, 520), placed.Normal);
     const Lines lines = LogLines();
     ASSERT_EQ(2u, lines.size());
@@ -152,7 +153,7 @@ TEST_F(RestoreWineTest, MovesARunningWindowBackToItsSavedRectangle) {
 }
 
 TEST_F(RestoreWineTest, ADryRunMovesNothing) {
-    const HWND window = StartFixture("--rect 300,250,900,650");
+    const HWND window = StartFixture({"--rect", "300,250,900,650"});
     ASSERT_NE(0u, window);
 
     const RestoreReport report = service_.Restore(MakeWorkspace(FixtureEntry(RectModel(100, 120, 700, 520))), nullptr, true);
@@ -201,7 +202,7 @@ TEST_F(RestoreWineTest, AnExistingFileThatIsNoExecutableIsRefusedAndTimesOut) {
 }
 
 TEST_F(RestoreWineTest, AMaximizedEntryKeepsItsPlacedRectangleForTheRestore) {
-    const HWND window = StartFixture("--rect 300,250,900,650");
+    const HWND window = StartFixture({"--rect", "300,250,900,650"});
     ASSERT_NE(0u, window);
 
     const RestoreReport report = service_.Restore(
@@ -216,7 +217,7 @@ TEST_F(RestoreWineTest, AMaximizedEntryKeepsItsPlacedRectangleForTheRestore) {
 }
 
 TEST_F(RestoreWineTest, AMaximizedWindowIsRestoredToItsSavedNormalRectangle) {
-    const HWND window = StartFixture("--rect 300,250,900,650 --state max");
+    const HWND window = StartFixture({"--rect", "300,250,900,650", "--state", "max"});
     ASSERT_NE(0u, window);
 
     const RestoreReport report = service_.Restore(MakeWorkspace(FixtureEntry(RectModel(150, 100, 750, 500))), nullptr, false);
@@ -228,14 +229,14 @@ TEST_F(RestoreWineTest, AMaximizedWindowIsRestoredToItsSavedNormalRectangle) {
 }
 
 TEST_F(RestoreWineTest, AMinimizedEntryIsMovedThenMinimized) {
-    const HWND window = StartFixture("--rect 300,250,900,650");
+    const HWND window = StartFixture({"--rect", "300,250,900,650"});
     ASSERT_NE(0u, window);
 
     const RestoreReport report = service_.Restore(
         MakeWorkspace(FixtureEntry(RectModel(150, 100, 750, 500), WindowStateKind::Minimized)), nullptr, false);
 
     EXPECT_EQ(1, report.Repositioned);
-    EXPECT_EQ(wintest::ShowMinimized, PlacementOf(window).ShowCmd);
+    EXPECT_EQ(::UINT{SW_SHOWMINIMIZED}, PlacementOf(window).ShowCmd);
     // Wine reports the minimized position (-32000) as the normal one to another process.
     EXPECT_EQ(RectModel(150, 100, 750, 500), RestoredRect(window));
 }

@@ -7,7 +7,7 @@
 
 #include "core/platform/FileSystem.h"
 #include "core/services/WindowMatcher.h"
-#include "win/restore/FixtureControl.h"
+#include "support/win/WinTest.h"
 
 namespace quorvane {
 namespace {
