@@ -1,119 +1,28 @@
 // The core's headers first: windows.h macros would rewrite their Windows-named declarations.
 #include "core/models/AppSettings.h"
-#include "core/platform/FileSystem.h"
 #include "core/services/PersistenceService.h"
-#include "core/text/Text.h"
-#include "support/TempDataRoot.h"
 #include "tracker/Program.h"
+#include "support/win/FixtureProcess.h"
+#include "support/win/TestWindows.h"
+#include "support/win/TrayProcess.h"
+#include "support/win/WinTempDataRoot.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 // Outside the core's namespace, whose handle types would hide the Windows ones.
 namespace {
 
 using namespace std::chrono_literals;
-using quorvane::TempDataRoot;
+using namespace quorvane::wintest;
 
-constexpr UINT WM_TRAYICON = 0x8001;
 constexpr wchar_t RunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr wchar_t FixtureClass[] = L"QvTrayAppFixture";
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-std::wstring Wide(const std::string& utf8) {
-    const std::u16string units = quorvane::Text::ToUtf16(utf8);
-    return {units.begin(), units.end()};
-}
-
-// QUORVANE_TEST_BIN when set, else the folder of this test program, which the build shares
-// with the tracker and the fixtures.
-std::string BinFolder() {
-    wchar_t value[MAX_PATH];
-    const DWORD length = ::GetEnvironmentVariableW(L"QUORVANE_TEST_BIN", value, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) {
-        return quorvane::Text::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(value), length));
-    }
-    return std::string(quorvane::Text::FolderPart(quorvane::FileSystem::ExecutablePath().value_or("")));
-}
-
-std::string TrackerPath() { return quorvane::FileSystem::Join(BinFolder(), "Quorvane.Tracker.exe"); }
-
-// A child process, ended by force if a test leaves it running.
-class Process {
-public:
-    static std::optional<Process> Start(const std::string& path, const std::string& arguments = "") {
-        std::wstring commandLine = L"\"" + Wide(path) + L"\"" + (arguments.empty() ? L"" : L" " + Wide(arguments));
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION info{};
-        if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                              &info)) {
-            return std::nullopt;
-        }
-        ::CloseHandle(info.hThread);
-        return Process(info.hProcess);
-    }
-
-    Process(Process&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-    ~Process() {
-        if (handle_ == nullptr) return;
-        if (::WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT) ::TerminateProcess(handle_, 99);
-        ::CloseHandle(handle_);
-    }
-
-    // The exit code, or none while it still runs after the timeout.
-    std::optional<DWORD> WaitForExit(std::chrono::milliseconds timeout) const {
-        if (::WaitForSingleObject(handle_, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return std::nullopt;
-        DWORD code = 0;
-        ::GetExitCodeProcess(handle_, &code);
-        return code;
-    }
-
-private:
-    explicit Process(HANDLE handle) : handle_(handle) {}
-    HANDLE handle_;
-};
-
-HWND FindTrayWindow() { return ::FindWindowW(L"QuorvaneTrayWnd", nullptr); }
-
-HWND FindVisibleMenu() {
-    const HWND menu = ::FindWindowW(L"#32768", nullptr);
-    return menu != nullptr && ::IsWindowVisible(menu) ? menu : nullptr;
-}
-
-bool IconShown() {
-    const HWND icons = ::FindWindowW(L"__winex11_standalone_tray", nullptr);
-    return icons != nullptr && ::IsWindowVisible(icons);
-}
-
-RECT NormalRect(HWND window) {
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    ::GetWindowPlacement(window, &placement);
-    return placement.rcNormalPosition;
-}
-
-std::string Describe(const RECT& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-}
 
 std::optional<std::wstring> RunValue() {
     wchar_t value[1024];
@@ -124,19 +33,10 @@ std::optional<std::wstring> RunValue() {
     return std::wstring(value);
 }
 
-// Presses a key in the open popup menu as a user would; posted, since the menu's own loop
-// reads its keys from the queue.
-void PressKey(HWND menu, UINT key) {
-    ::PostMessageW(menu, WM_KEYDOWN, key, 0);
-    std::this_thread::sleep_for(80ms);
-    ::PostMessageW(menu, WM_KEYUP, key, 0xC0000001);
-    std::this_thread::sleep_for(80ms);
-}
-
-class TrayAppWineTest : public TempDataRoot {
+class TrayAppWineTest : public WinTempDataRoot {
 protected:
     void SetUp() override {
-        TempDataRoot::SetUp();
+        WinTempDataRoot::SetUp();
         ::RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKey, L"Quorvane");
         // Italian whatever Wine's own language, so the texts below are known.
         quorvane::AppSettings settings;
@@ -145,29 +45,14 @@ protected:
     }
     void TearDown() override {
         ::RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKey, L"Quorvane");
-        TempDataRoot::TearDown();
+        WinTempDataRoot::TearDown();
     }
 
     static void SaveSettings(const quorvane::AppSettings& settings) { quorvane::PersistenceService().SaveSettings(settings); }
     static quorvane::AppSettings LoadSettings() { return quorvane::PersistenceService().LoadSettings(); }
 
-    // Read with every sharing allowed: a reader that denies writing makes the tracker drop
-    // the line it appends meanwhile.
-    static std::string SharedLogText() {
-        const HANDLE file = ::CreateFileW(Wide(LogPath()).c_str(), GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return {};
-        std::string text;
-        char buffer[65536];
-        DWORD read = 0;
-        while (::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
-        ::CloseHandle(file);
-        return text;
-    }
-
     static int CountLogLines(const std::string& message) {
-        const std::string text = SharedLogText();
+        const std::string text = LogText();
         int count = 0;
         for (std::size_t at = text.find(message); at != std::string::npos; at = text.find(message, at + 1)) ++count;
         return count;
@@ -177,38 +62,27 @@ protected:
     }
 
     // Starts the tracker and waits until its tray window exists.
-    static std::optional<Process> StartTray() {
-        auto tray = Process::Start(TrackerPath());
-        if (!tray || !WaitFor([] { return FindTrayWindow() != nullptr; })) return std::nullopt;
-        return tray;
+    static std::optional<TrayProcess> StartTray() {
+        TrayProcess tray;
+        if (tray.Window() == nullptr) return std::nullopt;
+        return std::optional<TrayProcess>(std::move(tray));
     }
 
-    // Opens the tray menu, presses the keys and waits until the menu is gone.
-    static bool ChooseFromMenu(UINT key, int presses) {
-        const HWND tray = FindTrayWindow();
-        if (tray == nullptr) return false;
-        ::PostMessageW(tray, WM_TRAYICON, 0, WM_RBUTTONUP);
-        HWND menu = nullptr;
-        if (!WaitFor([&] { return (menu = FindVisibleMenu()) != nullptr; })) return false;
-        for (int i = 0; i < presses; ++i) PressKey(menu, key);
-        PressKey(menu, VK_RETURN);
-        return WaitFor([] { return FindVisibleMenu() == nullptr; });
-    }
+    static bool ChooseFromMenu(UINT key, int presses) { return ChooseFromTrayMenu(FindTrayWindow(), key, presses); }
 
     // A fixture window at 100,100,700,500 that lives for the test.
-    static std::optional<Process> StartFixture(HWND& window) {
-        auto fixture = Process::Start(quorvane::FileSystem::Join(BinFolder(), "FixtureWindows.exe"),
-                                      "--title \"Qv tray app\" --class QvTrayAppFixture --rect 100,100,700,500 "
-                                      "--timeout-ms 180000");
-        if (!fixture || !WaitFor([&] { return (window = ::FindWindowW(FixtureClass, nullptr)) != nullptr; })) {
-            return std::nullopt;
-        }
-        return fixture;
+    static std::optional<FixtureProcess> StartFixture(HWND& window) {
+        FixtureProcess fixture({"--title", "Qv tray app", "--class", "QvTrayAppFixture", "--rect", "100,100,700,500",
+                                "--timeout-ms", "180000"},
+                               FixtureClass);
+        window = fixture.MainWindow();
+        if (window == nullptr) return std::nullopt;
+        return std::optional<FixtureProcess>(std::move(fixture));
     }
 
     static void MoveAway(HWND window) {
         ::SetWindowPos(window, nullptr, 400, 300, 500, 300, SWP_NOZORDER | SWP_NOACTIVATE);
-        ASSERT_TRUE(WaitFor([&] { return Describe(NormalRect(window)) == "400,300,900,600"; }));
+        ASSERT_TRUE(WaitFor([&] { return RectText(NormalRect(window)) == "400,300,900,600"; }));
     }
 };
 
@@ -216,11 +90,11 @@ TEST_F(TrayAppWineTest, StaysResidentAndASecondStartLeavesAtOnce) {
     auto first = StartTray();
     ASSERT_TRUE(first.has_value());
     EXPECT_TRUE(WaitForLog("[INFO] Tracker avviato."));
-    EXPECT_TRUE(WaitFor(IconShown));
+    EXPECT_TRUE(WaitFor(TrayIconShown));
 
-    auto second = Process::Start(TrackerPath());
-    ASSERT_TRUE(second.has_value());
-    EXPECT_EQ(std::optional<DWORD>(0), second->WaitForExit(10s));
+    auto second = ChildProcess::Start(TrackerExe());
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(std::optional<DWORD>(0), second.WaitForExit(10s));
     EXPECT_EQ(1, CountLogLines("[INFO] Istanza già in esecuzione, esco."));
     EXPECT_EQ(1, CountLogLines("Tracker avviato."));
     EXPECT_NE(nullptr, FindTrayWindow());
@@ -249,7 +123,7 @@ TEST_F(TrayAppWineTest, RestoresTheActiveWorkspaceAtStartAfterWaitingForTheShell
     ASSERT_TRUE(WaitForLog("[INFO] Auto-restore al login del workspace 'Login'.", 1, 60s));
     EXPECT_GE(std::chrono::steady_clock::now() - started, 33s);
     ASSERT_TRUE(WaitForLog("[INFO] Restore 'Login' completato: riposizionate=", 1, 20s));
-    EXPECT_EQ("100,100,700,500", Describe(NormalRect(window)));
+    EXPECT_EQ("100,100,700,500", RectText(NormalRect(window)));
 
     ::PostMessageW(FindTrayWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(std::optional<DWORD>(0), tray->WaitForExit(10s));
@@ -264,7 +138,7 @@ TEST_F(TrayAppWineTest, MenuCapturesRestoresSwitchesStartAtLoginAndExits) {
     auto tray = StartTray();
     ASSERT_TRUE(tray.has_value());
     ASSERT_TRUE(WaitForLog("[INFO] Tracker avviato."));
-    ASSERT_TRUE(WaitFor(IconShown));
+    ASSERT_TRUE(WaitFor(TrayIconShown));
 
     // Capture: the first item.
     ASSERT_TRUE(ChooseFromMenu(VK_DOWN, 1));
@@ -281,7 +155,7 @@ TEST_F(TrayAppWineTest, MenuCapturesRestoresSwitchesStartAtLoginAndExits) {
     MoveAway(window);
     ASSERT_TRUE(ChooseFromMenu(VK_DOWN, 2));
     EXPECT_TRUE(WaitForLog("[INFO] Restore '" + name + "' completato: riposizionate="));
-    EXPECT_TRUE(WaitFor([&] { return Describe(NormalRect(window)) == "100,100,700,500"; }));
+    EXPECT_TRUE(WaitFor([&] { return RectText(NormalRect(window)) == "100,100,700,500"; }));
     EXPECT_EQ(afterCapture.ActiveWorkspaceId, LoadSettings().ActiveWorkspaceId);
 
     // Start at login on: Wine's schtasks cannot make the task, so the Run value is written.
@@ -289,7 +163,7 @@ TEST_F(TrayAppWineTest, MenuCapturesRestoresSwitchesStartAtLoginAndExits) {
     ASSERT_TRUE(WaitForLog("[INFO] Avvio automatico: True"));
     EXPECT_EQ(1, CountLogLines("[WARN] schtasks /Create "));
     EXPECT_TRUE(LoadSettings().AutoRestoreOnLogin);
-    EXPECT_EQ(std::optional<std::wstring>(Wide(TrackerPath())), RunValue());
+    EXPECT_EQ(std::optional<std::wstring>(TrackerExe().wstring()), RunValue());
 
     // And off again: both removals.
     ASSERT_TRUE(ChooseFromMenu(VK_DOWN, 4));
@@ -301,7 +175,7 @@ TEST_F(TrayAppWineTest, MenuCapturesRestoresSwitchesStartAtLoginAndExits) {
     ASSERT_TRUE(ChooseFromMenu(VK_UP, 1));
     EXPECT_EQ(std::optional<DWORD>(0), tray->WaitForExit(10s));
     EXPECT_EQ(nullptr, FindTrayWindow());
-    EXPECT_TRUE(WaitFor([] { return !IconShown(); }));
+    EXPECT_TRUE(WaitFor([] { return !TrayIconShown(); }));
 
     // The mutex went with the process: a new start runs.
     auto next = StartTray();

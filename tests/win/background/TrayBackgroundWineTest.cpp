@@ -2,10 +2,10 @@
 #include "core/models/AppSettings.h"
 #include "core/services/AppPaths.h"
 #include "core/services/PersistenceService.h"
-#include "support/TempDataRoot.h"
 #include "tracker/Program.h"
-#include "win/capture/FixtureProcess.h"
-#include "win/cli/ChildProcess.h"
+#include "support/win/FixtureProcess.h"
+#include "support/win/TrayProcess.h"
+#include "support/win/WinTempDataRoot.h"
 
 #include <windows.h>
 
@@ -22,63 +22,10 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr ::UINT WM_TRAYICON = 0x8001;
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    return FixtureProcess::WaitFor(condition, timeout);
-}
-
-// The tracker started in tray mode in this test's prefix; closed through its window at the
-// end, or ended by force when a test leaves it running.
-class TrayProcess {
-public:
-    explicit TrayProcess(const fs::path& exe = wintest::TrackerExe()) {
-        std::wstring commandLine = wintest::QuoteArgument(exe.wstring());
-        ::STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        started_ = ::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                    &startup, &info_) != FALSE;
-        if (started_) ::CloseHandle(info_.hThread);
-    }
-    ~TrayProcess() {
-        if (!started_) return;
-        if (::WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(info_.hProcess, 99);
-        ::CloseHandle(info_.hProcess);
-    }
-    TrayProcess(const TrayProcess&) = delete;
-    TrayProcess& operator=(const TrayProcess&) = delete;
-
-    // The hidden tray window, once the tray runs its loop with its hotkeys registered.
-    ::HWND Window() {
-        WaitFor([&] { return (window_ = FindOwnTrayWindow()) != nullptr; }, 20s);
-        return window_;
-    }
-
-    void Post(::UINT message, ::WPARAM wParam, ::LPARAM lParam) { ::PostMessageW(Window(), message, wParam, lParam); }
-
-    std::optional<::DWORD> Close() {
-        Post(WM_CLOSE, 0, 0);
-        if (::WaitForSingleObject(info_.hProcess, 20000) != WAIT_OBJECT_0) return std::nullopt;
-        ::DWORD code = 0;
-        ::GetExitCodeProcess(info_.hProcess, &code);
-        return code;
-    }
-
-private:
-    ::HWND FindOwnTrayWindow() const {
-        ::HWND hwnd = nullptr;
-        while ((hwnd = ::FindWindowExW(nullptr, hwnd, L"QuorvaneTrayWnd", nullptr)) != nullptr) {
-            ::DWORD owner = 0;
-            ::GetWindowThreadProcessId(hwnd, &owner);
-            if (owner == info_.dwProcessId) return hwnd;
-        }
-        return nullptr;
-    }
-
-    ::PROCESS_INFORMATION info_{};
-    bool started_ = false;
-    ::HWND window_ = nullptr;
-};
+using wintest::FixtureProcess;
+using wintest::TrayProcess;
+using wintest::WaitFor;
+using wintest::WindowRect;
 
 // Whether Ctrl+Alt+digit is free: another program that holds it makes the probe fail.
 bool HotkeyIsFree(::UINT digit) {
@@ -87,20 +34,14 @@ bool HotkeyIsFree(::UINT digit) {
     return true;
 }
 
-::RECT WindowRect(::HWND window) {
-    ::RECT rect{};
-    ::GetWindowRect(window, &rect);
-    return rect;
-}
-
 bool SameRect(const ::RECT& a, const ::RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-class TrayBackgroundWineTest : public TempDataRoot {
+class TrayBackgroundWineTest : public wintest::WinTempDataRoot {
 protected:
     void SetUp() override {
-        TempDataRoot::SetUp();
+        WinTempDataRoot::SetUp();
         AppPaths::EnsureCreated();
         Activate(Workspace{});
     }
@@ -130,8 +71,9 @@ protected:
 };
 
 TEST_F(TrayBackgroundWineTest, AHotkeyOfAClaimedSlotRestoresAMovedWindow) {
-    FixtureProcess fixture(L"--title Hotkeyed --class QvHotkey --rect 100,100,600,500 --timeout-ms 90000");
-    fixture.SetMainClass(L"QvHotkey");
+    FixtureProcess fixture(
+        {"--title", "Hotkeyed", "--class", "QvHotkey", "--rect", "100,100,600,500", "--timeout-ms", "90000"},
+        L"QvHotkey");
     ::HWND window = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (window = fixture.Find(L"QvHotkey")) != nullptr; }, 10s));
     CaptureOf("QvHotkey", "Tastiera", 1);
@@ -174,8 +116,9 @@ TEST_F(TrayBackgroundWineTest, AWorkspaceFileWrittenWhileTheTrayRunsGetsItsHotke
 }
 
 TEST_F(TrayBackgroundWineTest, ADisplayChangeReappliesTheActiveWorkspaceAfterTheDelay) {
-    FixtureProcess fixture(L"--title Schermo --class QvDisplay --rect 120,80,720,480 --timeout-ms 90000");
-    fixture.SetMainClass(L"QvDisplay");
+    FixtureProcess fixture(
+        {"--title", "Schermo", "--class", "QvDisplay", "--rect", "120,80,720,480", "--timeout-ms", "90000"},
+        L"QvDisplay");
     ::HWND window = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (window = fixture.Find(L"QvDisplay")) != nullptr; }, 10s));
     Activate(CaptureOf("QvDisplay", "Monitor"));
@@ -194,8 +137,9 @@ TEST_F(TrayBackgroundWineTest, ADisplayChangeReappliesTheActiveWorkspaceAfterThe
 }
 
 TEST_F(TrayBackgroundWineTest, ContinuousCaptureSavesOnlyWhenTheDesktopChanged) {
-    FixtureProcess fixture(L"--title Continua --class QvContinuous --rect 150,150,650,550 --timeout-ms 120000");
-    fixture.SetMainClass(L"QvContinuous");
+    FixtureProcess fixture(
+        {"--title", "Continua", "--class", "QvContinuous", "--rect", "150,150,650,550", "--timeout-ms", "120000"},
+        L"QvContinuous");
     ::HWND window = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (window = fixture.Find(L"QvContinuous")) != nullptr; }, 10s));
     TrayProcess tray;  // its capture period, 10 s, is read once, here
@@ -231,7 +175,7 @@ TEST_F(TrayBackgroundWineTest, ADoubleClickStartsTheEditorFoundBelowTheSolutionF
     TrayProcess tray(tree / L"sol" / L"bin" / L"Quorvane.Tracker.exe");
     ASSERT_NE(nullptr, tray.Window());
 
-    tray.Post(WM_TRAYICON, 1, WM_LBUTTONDBLCLK);
+    tray.Post(wintest::TrayIconMessage, 1, WM_LBUTTONDBLCLK);
 
     EXPECT_TRUE(WaitFor([&] { return fs::exists(editor.wstring() + L".started"); }, 15s));
     EXPECT_TRUE(LogShows("[INFO] Editor avviato: " + wintest::Utf8(editor.wstring())));

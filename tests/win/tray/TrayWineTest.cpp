@@ -2,7 +2,6 @@
 #include "core/platform/FileSystem.h"
 #include "core/services/AppPaths.h"
 #include "core/text/Text.h"
-#include "support/TempDataRoot.h"
 #include "tracker/NativeTray.h"
 #include "tracker/TrayManager.h"
 #include "tracker/TrayMenuItem.h"
@@ -13,6 +12,9 @@
 #undef GetModuleHandle
 #undef LoadIcon
 #undef LoadImage
+
+#include "support/win/TrayWindows.h"
+#include "support/win/WinTempDataRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -33,33 +35,12 @@ using quorvane::NativeTray;
 using quorvane::TrayHwnd;
 using quorvane::TrayManager;
 using quorvane::TrayMenuItem;
-using quorvane::TempDataRoot;
+using namespace quorvane::wintest;
 
 using namespace std::chrono_literals;
 
-constexpr UINT WM_TRAYICON = 0x8001;
-
-// Polls until the condition holds or the time is up.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5000ms) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
-HWND FindTrayWindow() { return ::FindWindowW(L"QuorvaneTrayWnd", nullptr); }
-
-HWND FindVisibleMenu() {
-    const HWND menu = ::FindWindowW(L"#32768", nullptr);
-    return menu != nullptr && ::IsWindowVisible(menu) ? menu : nullptr;
-}
-
-bool IconWindowShown() {
-    const HWND icons = ::FindWindowW(L"__winex11_standalone_tray", nullptr);
-    return icons != nullptr && ::IsWindowVisible(icons);
-}
+// How long the tray may take to answer.
+constexpr std::chrono::milliseconds Patience = 5000ms;
 
 // What the tray's callbacks did, written on the tray's thread.
 class Recorder {
@@ -76,7 +57,7 @@ public:
         return events_;
     }
     bool WaitForCount(std::size_t count) {
-        return WaitFor([&] { return All().size() >= count; });
+        return WaitFor([&] { return All().size() >= count; }, Patience);
     }
 
 private:
@@ -113,52 +94,19 @@ private:
     std::thread thread_;
 };
 
-class TrayWineTest : public TempDataRoot {
+class TrayWineTest : public WinTempDataRoot {
 protected:
     void SetUp() override {
-        TempDataRoot::SetUp();
+        WinTempDataRoot::SetUp();
         StartLog();
     }
 
-    // "[LEVEL] message" for each line of the log.
-    static std::vector<std::string> LogLines() {
-        const std::string text = LogText();
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        while (start < text.size()) {
-            std::size_t end = text.find("\r\n", start);
-            if (end == std::string::npos) end = text.size();
-            const std::string line = text.substr(start, end - start);
-            const std::size_t level = line.find(" [");
-            lines.push_back(level == std::string::npos ? line : line.substr(level + 1));
-            start = end + 2;
-        }
-        return lines;
-    }
+    static std::vector<std::string> LogLines() { return LogLevelLines(LogText()); }
 
     // The window can be found a moment before the tray publishes its handle.
     static HWND WaitForTrayWindow(const TrayManager& tray) {
-        WaitFor([&] { return FindTrayWindow() != nullptr && tray.Hwnd() != 0; });
+        WaitFor([&] { return FindTrayWindow() != nullptr && tray.Hwnd() != 0; }, Patience);
         return FindTrayWindow();
-    }
-
-    // Keys reach a popup menu only when posted to it, about 80 ms apart.
-    static void PressKey(HWND menu, WPARAM key) {
-        ::PostMessageW(menu, WM_KEYDOWN, key, 0);
-        std::this_thread::sleep_for(40ms);
-        ::PostMessageW(menu, WM_KEYUP, key, 0);
-        std::this_thread::sleep_for(40ms);
-    }
-
-    // Opens the menu with a right click on the icon and chooses the item that `downs`
-    // presses of the Down key select (separators are skipped).
-    static bool ChooseFromMenu(HWND tray, int downs) {
-        ::PostMessageW(tray, WM_TRAYICON, 1, WM_RBUTTONUP);
-        if (!WaitFor([] { return FindVisibleMenu() != nullptr; })) return false;
-        const HWND menu = FindVisibleMenu();
-        for (int i = 0; i < downs; ++i) PressKey(menu, VK_DOWN);
-        PressKey(menu, VK_RETURN);
-        return WaitFor([] { return FindVisibleMenu() == nullptr; });
     }
 };
 
@@ -191,7 +139,7 @@ TEST_F(TrayWineTest, TheHiddenWindowAndTheIconAppearAndWmCloseEndsTheLoop) {
     ::GetWindowTextW(window, title, static_cast<int>(std::size(title)));
     EXPECT_EQ(std::wstring(L"Quorvane"), title);
     // Wine shows the notification icons in a window of its own, hidden again without icons.
-    EXPECT_TRUE(WaitFor([] { return IconWindowShown(); }));
+    EXPECT_TRUE(WaitFor([] { return TrayIconShown(); }, Patience));
 
     ::PostMessageW(window, WM_CLOSE, 0, 0);
 
@@ -199,7 +147,7 @@ TEST_F(TrayWineTest, TheHiddenWindowAndTheIconAppearAndWmCloseEndsTheLoop) {
     EXPECT_EQ(nullptr, FindTrayWindow());
     // Wine also drops the icons of a destroyed window by itself: this shows that the icon is
     // gone, not which of the two removed it.
-    EXPECT_TRUE(WaitFor([] { return !IconWindowShown(); }));
+    EXPECT_TRUE(WaitFor([] { return !TrayIconShown(); }, Patience));
     EXPECT_EQ(std::vector<std::string>{}, LogLines());
 }
 
@@ -223,11 +171,11 @@ TEST_F(TrayWineTest, TheMenuRunsTheChosenItemAndItsExitItemEndsTheLoop) {
     const HWND window = WaitForTrayWindow(tray);
     ASSERT_NE(nullptr, window);
 
-    ASSERT_TRUE(ChooseFromMenu(window, 2));
+    ASSERT_TRUE(ChooseFromTrayMenu(window, VK_DOWN, 2));
     ASSERT_TRUE(recorder.WaitForCount(2));
     EXPECT_EQ((std::vector<std::string>{"menu built", "B"}), recorder.All());
 
-    ASSERT_TRUE(ChooseFromMenu(window, 3));
+    ASSERT_TRUE(ChooseFromTrayMenu(window, VK_DOWN, 3));
     EXPECT_TRUE(running.WaitForEnd());
     EXPECT_EQ(nullptr, FindTrayWindow());
     EXPECT_EQ((std::vector<std::string>{"menu built", "B", "menu built"}), recorder.All());
@@ -244,8 +192,8 @@ TEST_F(TrayWineTest, PostedMessagesReachTheirCallbacks) {
 
     ::PostMessageW(window, WM_HOTKEY, 4, MAKELPARAM(MOD_CONTROL | MOD_ALT, '4'));
     ::PostMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
-    ::PostMessageW(window, WM_TRAYICON, 1, WM_LBUTTONDBLCLK);
-    ::PostMessageW(window, WM_TRAYICON, 1, WM_LBUTTONUP);
+    ::PostMessageW(window, TrayIconMessage, 1, WM_LBUTTONDBLCLK);
+    ::PostMessageW(window, TrayIconMessage, 1, WM_LBUTTONUP);
 
     ASSERT_TRUE(recorder.WaitForCount(3));
     ::PostMessageW(window, WM_CLOSE, 0, 0);
@@ -269,7 +217,7 @@ TEST_F(TrayWineTest, AHeldCombinationIsLoggedAndTheOthersAreRegistered) {
         RunningTray running(tray);
         const HWND window = WaitForTrayWindow(tray);
         ASSERT_NE(nullptr, window);
-        ASSERT_TRUE(WaitFor([&] { return passes == 1; }));
+        ASSERT_TRUE(WaitFor([&] { return passes == 1; }, Patience));
 
         // The tray holds Ctrl+Alt+8 now: a probe cannot take it.
         if (::RegisterHotKey(nullptr, 0x7778, MOD_CONTROL | MOD_ALT, '8')) {
@@ -278,7 +226,7 @@ TEST_F(TrayWineTest, AHeldCombinationIsLoggedAndTheOthersAreRegistered) {
             probeError = ::GetLastError();
         }
         tray.RequestHotkeyRefresh();
-        EXPECT_TRUE(WaitFor([&] { return passes == 2; }));
+        EXPECT_TRUE(WaitFor([&] { return passes == 2; }, Patience));
         ::PostMessageW(window, WM_CLOSE, 0, 0);
         EXPECT_TRUE(running.WaitForEnd());
     }
