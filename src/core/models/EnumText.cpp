@@ -1,7 +1,7 @@
 #include "core/models/EnumText.h"
 
-#include "core/models/Utf8Sequence.h"
 #include "core/text/Text.h"
+#include "core/text/Utf8Sequence.h"
 
 namespace quorvane {
 

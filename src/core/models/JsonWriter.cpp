@@ -6,8 +6,8 @@
 #include "core/Exceptions.h"
 #include "core/models/DateTimeText.h"
 #include "core/models/JsonMemberNames.h"
-#include "core/models/Utf8Sequence.h"
 #include "core/text/Text.h"
+#include "core/text/Utf8Sequence.h"
 
 namespace quorvane {
 

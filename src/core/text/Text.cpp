@@ -1,5 +1,7 @@
 #include "core/text/Text.h"
 
+#include "core/text/Utf8Sequence.h"
+
 namespace quorvane {
 
 namespace {
@@ -9,39 +11,11 @@ constexpr char32_t ReplacementCharacter = 0xFFFD;
 // Decodes the code point at pos and moves past it. A malformed sequence yields U+FFFD
 // and consumes only its maximal valid prefix, so the next sequence is not swallowed.
 char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
-    const auto lead = static_cast<unsigned char>(text[pos++]);
-    if (lead < 0x80) return lead;
-
-    int length = 0;
-    char32_t value = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;   // overlong
-        if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;   // overlong
-        if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
-    } else {
-        return ReplacementCharacter;
-    }
-
-    for (int i = 1; i < length; ++i) {
-        if (pos >= text.size()) return ReplacementCharacter;
-        const auto byte = static_cast<unsigned char>(text[pos]);
-        const unsigned char min = i == 1 ? low : 0x80;
-        const unsigned char max = i == 1 ? high : 0xBF;
-        if (byte < min || byte > max) return ReplacementCharacter;
-        value = (value << 6) | (byte & 0x3F);
-        ++pos;
-    }
-    return value;
+    const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+    char32_t codePoint = 0;
+    const int length = Utf8Sequence::Decode(begin + pos, begin + text.size(), codePoint);
+    pos += static_cast<std::size_t>(length > 0 ? length : -length);
+    return length > 0 ? codePoint : ReplacementCharacter;
 }
 
 std::size_t UnitsOf(char32_t codePoint) { return codePoint > 0xFFFF ? 2 : 1; }
@@ -91,21 +65,8 @@ bool IsAscii(std::string_view text) {
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
 
 void AppendUtf8(std::string& out, char32_t codePoint) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
+    char bytes[4];
+    out.append(bytes, Utf8Sequence::Encode(codePoint, bytes));
 }
 
 // Upper case of the pairs laid out upper-even/lower-odd (or the reverse) in a range.
