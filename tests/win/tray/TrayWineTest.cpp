@@ -181,6 +181,69 @@ TEST_F(TrayWineTest, TheMenuRunsTheChosenItemAndItsExitItemEndsTheLoop) {
     EXPECT_EQ((std::vector<std::string>{"menu built", "B", "menu built"}), recorder.All());
 }
 
+// The labels are the workspaces' names, often outside ASCII: Windows must show them as
+// given, greyed where disabled, with the command ids the tray counts.
+TEST_F(TrayWineTest, TheMenuShowsItsLabelsInUtf16WithTheirStatesAndIds) {
+    Recorder recorder;
+    TrayManager tray(
+        "Quorvane",
+        [&] {
+            return std::vector<TrayMenuItem>{
+                TrayMenuItem::Item("Ripristina: Città ✓", recorder.Records("A")),
+                TrayMenuItem::Separator(),
+                TrayMenuItem::Item("Zoë \xF0\x9F\x98\x80", recorder.Records("B"), false),
+            };
+        },
+        nullptr, nullptr, nullptr, nullptr);
+    RunningTray running(tray);
+    const HWND window = WaitForTrayWindow(tray);
+    ASSERT_NE(nullptr, window);
+
+    ::PostMessageW(window, TrayIconMessage, 1, WM_RBUTTONUP);
+    ASSERT_TRUE(WaitFor([] { return FindVisibleMenu() != nullptr; }, Patience));
+    const HWND popup = FindVisibleMenu();
+    // Within the process that owns it, the popup window gives its menu.
+    const HMENU menu = reinterpret_cast<HMENU>(::SendMessageW(popup, MN_GETHMENU, 0, 0));
+    ASSERT_NE(nullptr, menu);
+    struct Shown {
+        UINT State;
+        UINT Id;
+        std::wstring Text;
+    };
+    std::vector<Shown> shown;
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        wchar_t text[64] = {};
+        ::GetMenuStringW(menu, static_cast<UINT>(i), text, static_cast<int>(std::size(text)), MF_BYPOSITION);
+        UINT state = ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) &
+                     (MF_GRAYED | MF_DISABLED | MF_SEPARATOR);
+        // A separator is reported greyed as well.
+        if ((state & MF_SEPARATOR) != 0) state = MF_SEPARATOR;
+        shown.push_back({state, ::GetMenuItemID(menu, i), text});
+    }
+    PressMenuKey(popup, VK_ESCAPE);
+    EXPECT_TRUE(WaitFor([] { return FindVisibleMenu() == nullptr; }, Patience));
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(running.WaitForEnd());
+
+    struct Row {
+        const char* name;
+        Shown expected;
+    };
+    const std::vector<Row> rows = {
+        {"accented label", {0, 1, L"Ripristina: Citt\u00E0 \u2713"}},
+        {"separator", {MF_SEPARATOR, 0, L""}},
+        {"disabled label with a surrogate pair", {MF_GRAYED | MF_DISABLED, 2, L"Zo\u00EB \U0001F600"}},
+    };
+    ASSERT_EQ(rows.size(), shown.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(rows[i].expected.State, shown[i].State);
+        EXPECT_EQ(rows[i].expected.Id, shown[i].Id);
+        EXPECT_EQ(rows[i].expected.Text, shown[i].Text);
+    }
+    EXPECT_EQ(std::vector<std::string>{}, recorder.All());
+}
+
 TEST_F(TrayWineTest, PostedMessagesReachTheirCallbacks) {
     Recorder recorder;
     TrayManager tray(
