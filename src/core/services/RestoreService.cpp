@@ -162,7 +162,9 @@ bool RestoreService::IsLaunchTargetAvailable(const LaunchInfo& launch) {
 }
 
 bool RestoreService::LaunchAndPlace(const WindowEntry& entry, const MonitorList& monitors) const {
-    const std::string exe = Required(entry.MatchKey, "MatchKey").ExeName.value_or("");
+    // An absent name equals no window's name, not even the empty one of an unreadable process.
+    const OptString& name = Required(entry.MatchKey, "MatchKey").ExeName;
+    const std::string exe = name.value_or("");
     std::unordered_set<HWND> before;
     for (const auto& window : enumerator_.Enumerate(nullptr)) before.insert(window->Hwnd);
 
@@ -173,7 +175,7 @@ bool RestoreService::LaunchAndPlace(const WindowEntry& entry, const MonitorList&
     while (Clock::MonotonicMilliseconds() < deadline) {
         Clock::SleepMilliseconds(LaunchPollMilliseconds);
         for (const auto& window : enumerator_.Enumerate(nullptr)) {
-            if (!before.contains(window->Hwnd) && Text::EqualsIgnoreCase(window->ExeName, exe)) {
+            if (!before.contains(window->Hwnd) && name && Text::EqualsIgnoreCase(window->ExeName, exe)) {
                 return PlaceWindow(window->Hwnd, entry, monitors);
             }
         }

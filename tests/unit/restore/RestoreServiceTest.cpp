@@ -217,6 +217,29 @@ TEST_F(RestoreServiceTest, AStartThatShowsNoNewWindowOfItsNameTimesOut) {
     }
 }
 
+TEST_F(RestoreServiceTest, AnEntryWithoutANameTakesNoNewWindowWhoseNameCannotBeRead) {
+    AddPrimaryMonitor();
+    auto entry = Entry(MakeFile("viewer.exe"));
+    entry->MatchKey->ExeName.reset();
+    // After the start, a window opens whose process image cannot be read: its name is empty,
+    // which an absent name does not equal.
+    const int listener = SimClock::AddAdvanceListener([](std::int64_t now) {
+        if (now != 1000) return;
+        SimWindow window;
+        window.Title = "Elevated tool";
+        window.ProcessId = Desktop().AddProcess(std::nullopt);
+        window.NormalPosition = RECT{0, 0, 400, 300};
+        window.WindowRect = window.NormalPosition;
+        Desktop().AddWindow(window);
+    });
+    const RestoreReport report = service_.Restore(MakeWorkspace({entry}), nullptr, false);
+    SimClock::RemoveAdvanceListener(listener);
+
+    EXPECT_EQ((Counts{0, 0, 0, 1}), CountsOf(report));
+    EXPECT_EQ(Lines{"ShellStart " + *entry->Launch->ExePath + " [] in [" + AppsFolder() + "]"}, CallTexts());
+    EXPECT_EQ("[WARN] Finestra di  non comparsa entro il timeout.", LogLines().at(1));
+}
+
 TEST_F(RestoreServiceTest, AnApplicationIdStartWaitsForAWindowOfTheEntrysName) {
     AddPrimaryMonitor();
     const std::string calculator = MakeFile("calc.exe");
