@@ -222,6 +222,8 @@ TEST_F(TrayWineTest, TheMenuShowsItsLabelsInUtf16WithTheirStatesAndIds) {
     }
     PressMenuKey(popup, VK_ESCAPE);
     EXPECT_TRUE(WaitFor([] { return FindVisibleMenu() == nullptr; }, Patience));
+    // Each opening makes its menu anew and leaves no handle behind.
+    EXPECT_TRUE(WaitFor([&] { return !::IsMenu(menu); }, Patience));
     ::PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(running.WaitForEnd());
 
