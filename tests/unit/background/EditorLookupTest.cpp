@@ -81,6 +81,20 @@ TEST_F(EditorLookupTest, TheNewestCopyWinsAndEqualTimesKeepTheShallowerOne) {
     }
 }
 
+TEST_F(EditorLookupTest, EqualTimesKeepTheCopyOfTheShallowerLevelAcrossBranches) {
+    Touch("sol/app.sln", 0);
+    std::filesystem::create_directories(FsPath(Path("sol/tools/one")));
+    std::filesystem::create_directories(FsPath(Path("sol/tools/two")));
+    // A walk that went down the first-listed branch before the next folder of its level
+    // would meet the deeper copy first.
+    std::vector<std::string> branches;
+    for (const DirectoryEntry& entry : FileSystem::ListDirectory(Path("sol/tools"))) branches.push_back(entry.Name);
+    ASSERT_EQ(2u, branches.size());
+    Touch("sol/tools/" + branches[0] + "/deep/Quorvane.Editor.exe", 100);
+    const std::string shallower = Touch("sol/tools/" + branches[1] + "/Quorvane.Editor.exe", 100);
+    EXPECT_EQ(shallower, Program::FindEditorExe());
+}
+
 TEST_F(EditorLookupTest, AFolderLinkBackUpTheTreeIsNotFollowed) {
     Touch("sol/app.sln", 0);
     std::filesystem::create_directories(FsPath(Path("sol/a")));
