@@ -74,6 +74,19 @@ TEST_F(MonitorChangeTest, AutoSwitchChoosesTheNewestWorkspaceOfTheLiveMonitorSet
     }
 }
 
+TEST_F(MonitorChangeTest, ASwitchRestoresTheActiveWorkspaceOnceAndSkipsTheReapply) {
+    AddLiveMonitor("A");
+    SaveSettings(true, true, "match");
+    WriteCaptured("match", {"A"}, 10);
+
+    Program::OnMonitorChanged();
+
+    EXPECT_EQ(1u, LogLinesWith("Auto-switch monitor → workspace 'ws-match'.").size());
+    EXPECT_EQ(1u, LogLinesWith("Restore 'ws-match' completato:").size());
+    EXPECT_TRUE(LogLinesWith("Re-apply layout").empty());
+    EXPECT_EQ(OptString("match"), ActiveId());
+}
+
 TEST_F(MonitorChangeTest, InstantsCompareAcrossOffsets) {
     AddLiveMonitor("A");
     SaveSettings(true, false);
