@@ -313,15 +313,7 @@ void JsonReader::Read(PlacementInfo& placement) {
 // and leaves the value to be skipped.
 template <class ApplyMember>
 void JsonReader::ReadObject(ApplyMember&& applyMember) {
-    Enter();
-    ++p_;
-    SkipWhiteSpace();
-    if (Peek() == '}') {
-        ++p_;
-        Leave();
-        return;
-    }
-    for (;;) {
+    ReadSequence('}', "Expected ',' or '}' after the member value.", [&](std::int64_t) {
         if (Peek() != '"') Fail("Expected a member name in double quotes.");
         const std::string_view name = ReadMemberName();
         SkipWhiteSpace();
@@ -329,33 +321,31 @@ void JsonReader::ReadObject(ApplyMember&& applyMember) {
         ++p_;
         SkipWhiteSpace();
         if (!applyMember(name)) SkipValue();
-        SkipWhiteSpace();
-        const char next = Peek();
-        if (next == ',') {
-            ++p_;
-            SkipWhiteSpace();
-            continue;
-        }
-        if (next != '}') Fail("Expected ',' or '}' after the member value.");
-        ++p_;
-        break;
-    }
-    Leave();
+    });
 }
 
 template <class ReadElement>
 void JsonReader::ReadArray(ReadElement&& readElement) {
+    ReadSequence(']', "Expected ',' or ']' after the array element.", [&](std::int64_t index) {
+        path_[depth_].Index = index;
+        readElement();
+    });
+}
+
+// The items between the bracket at p_ and its closing one, separated by commas; readItem
+// reads the item at p_ and is given its index.
+template <class ReadItem>
+void JsonReader::ReadSequence(char close, std::string_view afterItemFailure, ReadItem&& readItem) {
     Enter();
     ++p_;
     SkipWhiteSpace();
-    if (Peek() == ']') {
+    if (Peek() == close) {
         ++p_;
         Leave();
         return;
     }
     for (std::int64_t index = 0;; ++index) {
-        path_[depth_].Index = index;
-        readElement();
+        readItem(index);
         SkipWhiteSpace();
         const char next = Peek();
         if (next == ',') {
@@ -363,7 +353,7 @@ void JsonReader::ReadArray(ReadElement&& readElement) {
             SkipWhiteSpace();
             continue;
         }
-        if (next != ']') Fail("Expected ',' or ']' after the array element.");
+        if (next != close) Fail(afterItemFailure);
         ++p_;
         break;
     }

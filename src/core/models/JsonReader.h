@@ -50,6 +50,8 @@ private:
     void ReadObject(ApplyMember&& applyMember);
     template <class ReadElement>
     void ReadArray(ReadElement&& readElement);
+    template <class ReadItem>
+    void ReadSequence(char close, std::string_view afterItemFailure, ReadItem&& readItem);
 
     bool ReadBool();
     std::int32_t ReadInt();
