@@ -103,6 +103,29 @@ TEST_F(TrackerCliTest, UnknownCommandsPrintTheCommandsOnStandardOutput) {
     EXPECT_EQ(outcome.Errors, Lines{});
 }
 
+// The arguments as Windows hands them over: an empty one still selects the command line
+// (not the tray), and quotes, a trailing backslash and a surrogate pair arrive unchanged.
+TEST_F(TrackerCliTest, ArgumentsArriveAsTheCommandLineSpellsThem) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        DWORD expectedExitCode;
+        std::string expectedOutput;
+    };
+    const std::vector<Row> rows = {
+        {"an empty argument", {""}, 0, CommandsLine},
+        {"quotes and spaces", {"--restore", "Sala \"riunioni\" è"}, 1, "Workspace 'Sala \"riunioni\" è' non trovato."},
+        {"a trailing backslash", {"--restore", "C:\\a b\\"}, 1, "Workspace 'C:\\a b\\' non trovato."},
+        {"a surrogate pair", {"--restore", "\xF0\x9F\x98\x80"}, 1, "Workspace '\xF0\x9F\x98\x80' non trovato."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TrackerOutcome outcome = Tracker(row.args);
+        EXPECT_EQ(outcome.ExitCode, row.expectedExitCode);
+        EXPECT_EQ(outcome.Output, Lines{row.expectedOutput});
+    }
+}
+
 TEST_F(TrackerCliTest, TheSystemLanguageChoosesTheTextsWhenTheSettingsLeaveIt) {
     std::filesystem::remove(SettingsFile());
     const bool italian = (::GetUserDefaultUILanguage() & 0x3FF) == LANG_ITALIAN;
