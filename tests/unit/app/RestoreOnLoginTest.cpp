@@ -105,5 +105,22 @@ TEST_F(RestoreOnLoginTest, WaitsForTheShellThenFourSecondsMore) {
     }
 }
 
+TEST_F(RestoreOnLoginTest, RestoresTheWorkspaceAsItWasReadBeforeTheWait) {
+    const SimClock::VirtualTime time;
+    SaveWorkspace("work", "Lavoro");
+    // The workspace is renamed on disk while the thread waits for the shell.
+    const int listener = SimClock::AddAdvanceListener([](std::int64_t nowMs) {
+        if (nowMs == 1000) SaveWorkspace("work", "Cambiato");
+    });
+
+    RunIfConfigured(Configured(true, "work"));
+    SimClock::RemoveAdvanceListener(listener);
+
+    EXPECT_EQ((std::vector<std::string>{
+                  "[INFO] Auto-restore al login del workspace 'Lavoro'.",
+                  "[INFO] Restore 'Lavoro' completato: riposizionate=0 lanciate=0 saltate=0 fallite=0"}),
+              LogLines());
+}
+
 }  // namespace
 }  // namespace quorvane
