@@ -114,7 +114,8 @@ TEST_F(TrackerCliTest, ArgumentsArriveAsTheCommandLineSpellsThem) {
     };
     const std::vector<Row> rows = {
         {"an empty argument", {""}, 0, CommandsLine},
-        {"quotes and spaces", {"--restore", "Sala \"riunioni\" è"}, 1, "Workspace 'Sala \"riunioni\" è' non trovato."},
+        {"quotes and spaces", {"--restore", "Sala \"riunioni\" è"}, 1,
+         "Workspace 'Sala \"riunioni\" è' non trovato."},
         {"a trailing backslash", {"--restore", "C:\\a b\\"}, 1, "Workspace 'C:\\a b\\' non trovato."},
         {"a surrogate pair", {"--restore", "\xF0\x9F\x98\x80"}, 1, "Workspace '\xF0\x9F\x98\x80' non trovato."},
     };
