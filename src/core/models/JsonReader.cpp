@@ -422,14 +422,7 @@ void JsonReader::ReadString(OptString& target) {
 }
 
 void JsonReader::ReadStringList(StringList& target) {
-    if (TryLiteral("null")) {
-        target.reset();
-        return;
-    }
-    if (Peek() != '[') Fail("The value must be an array or null.");
-    std::vector<OptString> list;
-    ReadArray([&] { ReadString(list.emplace_back()); });
-    target = std::move(list);
+    ReadList(target, [this](OptString& element) { ReadString(element); });
 }
 
 template <class T>
@@ -445,14 +438,7 @@ void JsonReader::ReadOptionalObject(std::optional<T>& target) {
 
 template <class T>
 void JsonReader::ReadObjectList(ObjectList<T>& target) {
-    if (TryLiteral("null")) {
-        target.reset();
-        return;
-    }
-    if (Peek() != '[') Fail("The value must be an array or null.");
-    std::vector<std::shared_ptr<T>> list;
-    ReadArray([&] {
-        std::shared_ptr<T>& element = list.emplace_back();
+    ReadList(target, [this](std::shared_ptr<T>& element) {
         if (Peek() == '{') {
             element = std::make_shared<T>();
             Read(*element);
@@ -460,6 +446,18 @@ void JsonReader::ReadObjectList(ObjectList<T>& target) {
             Fail("The element must be an object or null.");
         }
     });
+}
+
+// An array or null; readElement reads each element into the place made for it at the end.
+template <class Element, class ReadElement>
+void JsonReader::ReadList(std::optional<std::vector<Element>>& target, ReadElement&& readElement) {
+    if (TryLiteral("null")) {
+        target.reset();
+        return;
+    }
+    if (Peek() != '[') Fail("The value must be an array or null.");
+    std::vector<Element> list;
+    ReadArray([&] { readElement(list.emplace_back()); });
     target = std::move(list);
 }
 

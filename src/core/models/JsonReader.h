@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/models/AppSettings.h"
 #include "core/models/EnumText.h"
@@ -64,6 +65,8 @@ private:
     void ReadOptionalObject(std::optional<T>& target);
     template <class T>
     void ReadObjectList(ObjectList<T>& target);
+    template <class Element, class ReadElement>
+    void ReadList(std::optional<std::vector<Element>>& target, ReadElement&& readElement);
 
     void SkipValue();
     void SkipNumber();
