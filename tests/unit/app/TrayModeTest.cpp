@@ -232,6 +232,32 @@ TEST_F(TrayModeTest, HotkeysComeFromTheWorkspacesAndRestoreTheirWorkspace) {
     EXPECT_TRUE(restored);
 }
 
+TEST_F(TrayModeTest, AWorkspaceFileChangeRegistersTheHotkeysAgain) {
+    const SimClock::VirtualTime time;
+    const std::string folder = FileSystem::Join(AppPaths::Root(), "workspaces");
+    SimShell& shell = SimShell::Instance();
+    std::vector<SimHotkey> atStart, afterChange;
+    shell.Script({
+        [&] {
+            atStart = shell.Hotkeys();
+            Workspace fifth = MakeWorkspace("fifth", "Quinto");
+            fifth.HotkeySlot = 5;
+            PersistenceService().SaveWorkspace(fifth);
+            SimFolderWatch::Raise(folder, FolderChange::Renamed, "fifth.json", "fifth.json.tmp");
+        },
+        [&] {
+            afterChange = shell.Hotkeys();
+            Program::Exit();
+        },
+    });
+
+    EXPECT_EQ(0, Program::RunTray());
+
+    EXPECT_TRUE(atStart.empty());
+    ASSERT_EQ(1u, afterChange.size());
+    EXPECT_EQ(5, afterChange[0].Id);
+}
+
 TEST(CapturePeriod, IsTheLargerOfTenSecondsAndTheSettingWithinTheTimersRange) {
     struct Row {
         const char* name;
