@@ -33,25 +33,28 @@ std::shared_ptr<WindowEntry> ExampleWindow() {
     return entry;
 }
 
+// The value of the workspace's first member of that name as written, up to the comma
+// that ends its line.
+std::string WrittenMember(const Workspace& workspace, const std::string& name) {
+    const std::string text = AppJsonContext::SerializeWorkspace(workspace);
+    const std::string marker = "\"" + name + "\": ";
+    const std::size_t start = text.find(marker) + marker.size();
+    return text.substr(start, text.find(",\r\n", start) - start);
+}
+
 // The title of a one-window workspace as written, with its quotes.
 std::string WrittenTitle(const std::string& title) {
     Workspace workspace;
     auto entry = std::make_shared<WindowEntry>();
     entry->Title = title;
     workspace.Windows->push_back(entry);
-    const std::string text = AppJsonContext::SerializeWorkspace(workspace);
-    const std::string marker = "\"title\": ";
-    const std::size_t start = text.find(marker) + marker.size();
-    return text.substr(start, text.find(",\r\n", start) - start);
+    return WrittenMember(workspace, "title");
 }
 
 std::string WrittenCreatedUtc(const DateTimeOffset& value) {
     Workspace workspace;
     workspace.CreatedUtc = value;
-    const std::string text = AppJsonContext::SerializeWorkspace(workspace);
-    const std::string marker = "\"createdUtc\": ";
-    const std::size_t start = text.find(marker) + marker.size();
-    return text.substr(start, text.find(",\r\n", start) - start);
+    return WrittenMember(workspace, "createdUtc");
 }
 
 Workspace WorkspaceNamed(const std::string& name) {
