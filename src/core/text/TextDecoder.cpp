@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/text/Text.h"
+#include "core/text/Utf8Sequence.h"
 
 namespace quorvane {
 
@@ -57,41 +58,21 @@ std::string DecodeUtf32(std::string_view bytes, bool bigEndian) {
 // careful look at its sequence.
 bool IsWellFormedUtf8(std::string_view bytes) {
     constexpr std::uint64_t TopBits = 0x8080808080808080ULL;
-    const char* const begin = bytes.data();
-    const std::size_t size = bytes.size();
-    std::size_t i = 0;
-    while (i < size) {
-        while (size - i >= 8) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        while (end - p >= 8) {
             std::uint64_t word;
-            std::memcpy(&word, begin + i, sizeof word);
+            std::memcpy(&word, p, sizeof word);
             if ((word & TopBits) != 0) break;
-            i += 8;
+            p += 8;
         }
-        while (i < size && Byte(bytes, i) < 0x80) ++i;
-        if (i == size) return true;
-        const std::uint32_t lead = Byte(bytes, i);
-        std::size_t length;
-        std::uint32_t low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (size - i < length) return false;
-        const std::uint32_t second = Byte(bytes, i + 1);
-        if (second < low || second > high) return false;
-        for (std::size_t k = 2; k < length; ++k) {
-            if ((Byte(bytes, i + k) & 0xC0) != 0x80) return false;
-        }
-        i += length;
+        while (p < end && *p < 0x80) ++p;
+        if (p == end) return true;
+        char32_t codePoint = 0;
+        const int length = Utf8Sequence::Decode(p, end, codePoint);
+        if (length < 0) return false;
+        p += length;
     }
     return true;
 }
