@@ -205,6 +205,49 @@ TEST_F(TrackerCliTest, StandardOutputIntoNulReachesNoConsole) {
     ::FreeConsole();
 }
 
+// Only standard output redirected, as into another program: the result lines go into the
+// pipe, and the error line to the console that the tracker attaches to.
+TEST_F(TrackerCliTest, WithOnlyStandardOutputRedirectedTheErrorLineReachesTheParentsConsole) {
+    WriteFile(Workspaces() / L"nulla.json", R"({"schemaVersion": 1, "id": "nulla", "name": "Nulla", "windows": null})");
+    ::FreeConsole();
+    ASSERT_TRUE(::AllocConsole());
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const UniqueKernelHandle input{::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                 &inheritable, OPEN_EXISTING, 0, nullptr)};
+    const UniqueKernelHandle console{::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
+                                                   0, nullptr)};
+    ASSERT_TRUE(input && console);
+    const std::string errorLine = "Comando --list fallito: ";
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        DWORD expectedExitCode;
+        Lines expectedOutput;
+        std::size_t expectedErrorsOnConsole;
+    };
+    const std::vector<Row> rows = {
+        {"a result", {"--help"}, 0, {CommandsLine}, 0},
+        {"a failure", {"--list"}, 3, {}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        UniqueKernelHandle read, write;
+        ASSERT_TRUE(InheritablePipe(read, write));
+        const std::size_t before = Occurrences(ConsoleText(), errorLine);
+        const StandardHandles handles{input.get(), write.get(), console.get()};
+        ChildProcess child = ChildProcess::Start(TrackerExe(), row.args, &handles);
+        ASSERT_TRUE(child.Started());
+        write.reset();
+        PipeReader output(read.get());
+
+        EXPECT_EQ(child.WaitForExit(std::chrono::seconds(60)), std::optional<DWORD>(row.expectedExitCode));
+        EXPECT_EQ(CrLfLines(output.Take()), row.expectedOutput);
+        EXPECT_EQ(Occurrences(ConsoleText(), errorLine) - before, row.expectedErrorsOnConsole);
+    }
+    ::FreeConsole();
+}
+
 TEST_F(TrackerCliTest, ListPrintsTheReadableWorkspacesAndLogsTheBrokenOnes) {
     WriteFile(Workspaces() / L"uno.json", R"({"schemaVersion": 1, "id": "uno", "name": "Primo", "windows": [{}]})");
     WriteFile(Workspaces() / L"due.json", R"({"schemaVersion": 1, "id": "due", "name": "Secondo", "windows": []})");
