@@ -1,11 +1,13 @@
 // The program's headers come first: windows.h defines macros over some of their names.
 #include "core/text/Text.h"
+#include "tracker/ConsoleHelper.h"
 #include "tracker/Program.h"
 
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -22,11 +24,24 @@ std::vector<std::string> CommandLineArguments() {
     return args;
 }
 
+// Only the start-up can fail this far (the data folders or the log cannot be made): the
+// log is not usable then, so a console the program was started from gets one line.
+int RunProgram() {
+    try {
+        return quorvane::Program::Main(CommandLineArguments());
+    } catch (const std::exception& failure) {
+        using quorvane::ConsoleHelper;
+        ConsoleHelper::AttachConsole(ATTACH_PARENT_PROCESS);
+        ConsoleHelper::WriteErrorLine(std::string("Avvio fallito: ") + failure.what());
+        return 3;
+    }
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    const int exitCode = quorvane::Program::Main(CommandLineArguments());
+    const int exitCode = RunProgram();
     // End here, without static destruction: background restores may still be running.
     ::ExitProcess(static_cast<UINT>(exitCode));
 }
