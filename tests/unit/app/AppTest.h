@@ -56,18 +56,6 @@ protected:
         Strings::Configure(AppLanguage::Italian);
     }
 
-    // The log's lines without their time stamps: "[LEVEL] message".
-    static std::vector<std::string> LogLines() {
-        std::vector<std::string> lines;
-        const std::string text = LogText();
-        constexpr std::size_t StampLength = 24;  // "yyyy-MM-dd HH:mm:ss.fff "
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-            lines.push_back(text.substr(start + StampLength, end - start - StampLength));
-        }
-        return lines;
-    }
-
     static bool HasLogLine(const std::string& line) {
         for (const std::string& logged : LogLines()) {
             if (logged == line) return true;
