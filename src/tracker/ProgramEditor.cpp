@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <deque>
+#include <string_view>
 
 #include "core/Exceptions.h"
 #include "core/logging/Log.h"
@@ -18,12 +20,21 @@ std::string ExecutableFolder() {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// The folder above, or none at the root of a drive (or of the file system).
+// "\\server\share" is the root of a network share, as "C:\" is of a drive: the server
+// above it is no folder that can be listed.
+bool IsShareRoot(std::string_view path) {
+    if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return false;
+    const std::string_view rest = path.substr(2);
+    return std::count_if(rest.begin(), rest.end(), IsSeparator) <= 1;
+}
+
+// The folder above, or none at the root of a drive, a share or the file system.
 std::optional<std::string> ParentFolder(const std::string& folder) {
     std::string trimmed = folder;
     while (trimmed.size() > 1 && IsSeparator(trimmed.back()) && !(trimmed.size() == 3 && trimmed[1] == ':')) {
         trimmed.pop_back();
     }
+    if (IsShareRoot(trimmed)) return std::nullopt;
     const std::string parent(Text::FolderPart(trimmed));
     if (parent.empty() || parent == trimmed) return std::nullopt;
     return parent;
