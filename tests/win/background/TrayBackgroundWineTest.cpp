@@ -74,8 +74,8 @@ TEST_F(TrayBackgroundWineTest, AHotkeyOfAClaimedSlotRestoresAMovedWindow) {
     FixtureProcess fixture(
         {"--title", "Hotkeyed", "--class", "QvHotkey", "--rect", "100,100,600,500", "--timeout-ms", "90000"},
         L"QvHotkey");
-    ::HWND window = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (window = fixture.Find(L"QvHotkey")) != nullptr; }, 10s));
+    const ::HWND window = fixture.MainWindow();
+    ASSERT_NE(nullptr, window);
     CaptureOf("QvHotkey", "Tastiera", 1);
     TrayProcess tray;
     ASSERT_NE(nullptr, tray.Window());
@@ -119,8 +119,8 @@ TEST_F(TrayBackgroundWineTest, ADisplayChangeReappliesTheActiveWorkspaceAfterThe
     FixtureProcess fixture(
         {"--title", "Schermo", "--class", "QvDisplay", "--rect", "120,80,720,480", "--timeout-ms", "90000"},
         L"QvDisplay");
-    ::HWND window = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (window = fixture.Find(L"QvDisplay")) != nullptr; }, 10s));
+    const ::HWND window = fixture.MainWindow();
+    ASSERT_NE(nullptr, window);
     Activate(CaptureOf("QvDisplay", "Monitor"));
     TrayProcess tray;
     ASSERT_NE(nullptr, tray.Window());
@@ -140,8 +140,8 @@ TEST_F(TrayBackgroundWineTest, ContinuousCaptureSavesOnlyWhenTheDesktopChanged) 
     FixtureProcess fixture(
         {"--title", "Continua", "--class", "QvContinuous", "--rect", "150,150,650,550", "--timeout-ms", "120000"},
         L"QvContinuous");
-    ::HWND window = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (window = fixture.Find(L"QvContinuous")) != nullptr; }, 10s));
+    const ::HWND window = fixture.MainWindow();
+    ASSERT_NE(nullptr, window);
     TrayProcess tray;  // its capture period, 10 s, is read once, here
     ASSERT_NE(nullptr, tray.Window());
     // Captured with the tray's own icon window on the desktop, as every tick will see it.
