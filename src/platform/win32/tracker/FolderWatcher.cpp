@@ -19,37 +19,42 @@ constexpr DWORD NotifyFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE
 struct FolderWatcher::Impl {
     UniqueKernelHandle Directory;
     UniqueKernelHandle Stop{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    UniqueKernelHandle Ready{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    // DWORD elements keep the notification records aligned as Windows requires.
+    std::vector<DWORD> Buffer = std::vector<DWORD>(16 * 1024);
+    OVERLAPPED Pending{};
     Handler OnChange;
     std::thread Worker;
 
+    // Asks for the next batch of changes; false when the folder cannot be watched.
+    bool ReadNext();
     void Watch();
     void Deliver(const std::vector<DWORD>& buffer);
 };
 
+bool FolderWatcher::Impl::ReadNext() {
+    Pending = OVERLAPPED{};
+    Pending.hEvent = Ready.get();
+    ::ResetEvent(Ready.get());
+    return ::ReadDirectoryChangesW(Directory.get(), Buffer.data(), static_cast<DWORD>(Buffer.size() * sizeof(DWORD)),
+                                   FALSE, NotifyFilter, nullptr, &Pending, nullptr) != FALSE;
+}
+
 void FolderWatcher::Impl::Watch() {
-    UniqueKernelHandle ready{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    // DWORD elements keep the notification records aligned as Windows requires.
-    std::vector<DWORD> buffer(16 * 1024);
     for (;;) {
-        OVERLAPPED overlapped{};
-        overlapped.hEvent = ready.get();
-        ::ResetEvent(ready.get());
-        if (!::ReadDirectoryChangesW(Directory.get(), buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(DWORD)),
-                                     FALSE, NotifyFilter, nullptr, &overlapped, nullptr)) {
-            return;
-        }
-        const HANDLE waits[] = {Stop.get(), ready.get()};
+        const HANDLE waits[] = {Stop.get(), Ready.get()};
         const DWORD signalled = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
         if (signalled != WAIT_OBJECT_0 + 1) {
-            ::CancelIoEx(Directory.get(), &overlapped);
+            ::CancelIoEx(Directory.get(), &Pending);
             DWORD ignored = 0;
-            ::GetOverlappedResult(Directory.get(), &overlapped, &ignored, TRUE);
+            ::GetOverlappedResult(Directory.get(), &Pending, &ignored, TRUE);
             return;
         }
         DWORD bytes = 0;
-        if (!::GetOverlappedResult(Directory.get(), &overlapped, &bytes, FALSE)) return;
+        if (!::GetOverlappedResult(Directory.get(), &Pending, &bytes, FALSE)) return;
         // Zero bytes: the batch overflowed and is lost; nothing listens for that.
-        if (bytes > 0) Deliver(buffer);
+        if (bytes > 0) Deliver(Buffer);
+        if (!ReadNext()) return;
     }
 }
 
@@ -94,8 +99,22 @@ FolderWatcher::FolderWatcher(const std::string& folder, Handler handler) : impl_
         const DWORD error = ::GetLastError();
         throw IOException("The folder cannot be watched (error " + std::to_string(error) + "): " + folder);
     }
-    if (!impl_->Stop) throw IOException("The watcher's stop event cannot be made.");
-    impl_->Worker = std::thread([impl = impl_.get()] { impl->Watch(); });
+    if (!impl_->Stop || !impl_->Ready) throw IOException("The watcher's events cannot be made.");
+    // The first request is made here, so that a folder that cannot be watched (a file of
+    // that name, say) fails the set-up instead of ending the watcher's thread unseen.
+    if (!impl_->ReadNext()) {
+        const DWORD error = ::GetLastError();
+        throw IOException("The folder cannot be watched (error " + std::to_string(error) + "): " + folder);
+    }
+    try {
+        impl_->Worker = std::thread([impl = impl_.get()] { impl->Watch(); });
+    } catch (...) {
+        // The request must be over before its buffer goes.
+        ::CancelIoEx(impl_->Directory.get(), &impl_->Pending);
+        DWORD ignored = 0;
+        ::GetOverlappedResult(impl_->Directory.get(), &impl_->Pending, &ignored, TRUE);
+        throw;
+    }
 }
 
 FolderWatcher::~FolderWatcher() {

@@ -1,0 +1,98 @@
+// The core's headers first: windows.h macros would rewrite their Windows-named declarations.
+#include "core/Exceptions.h"
+#include "core/platform/FileSystem.h"
+#include "support/win/WinTempDataRoot.h"
+#include "support/win/WinTest.h"
+#include "tracker/FolderWatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace quorvane::wintest {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// The changes a watcher reported, as "Created a.json" and so on.
+class Recorder {
+public:
+    FolderWatcher::Handler Handler() {
+        return [this](FolderChange change, const std::string& name) {
+            static const char* const kinds[] = {"Created", "Changed", "Deleted", "Renamed"};
+            std::lock_guard lock(mutex_);
+            seen_.push_back(std::string(kinds[static_cast<int>(change)]) + " " + name);
+        };
+    }
+    bool Saw(const std::string& text) {
+        std::lock_guard lock(mutex_);
+        for (const auto& one : seen_) {
+            if (one == text) return true;
+        }
+        return false;
+    }
+    std::vector<std::string> Seen() {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> seen_;
+};
+
+class FolderWatcherWineTest : public WinTempDataRoot {
+protected:
+    void SetUp() override {
+        WinTempDataRoot::SetUp();
+        folder_ = FsPath(AppPaths::Root()) / L"watched";
+        fs::create_directories(folder_ / L"sub");
+    }
+    static void Write(const fs::path& path) { std::ofstream(path) << "{}"; }
+
+    fs::path folder_;
+};
+
+TEST_F(FolderWatcherWineTest, ReportsJsonFilesOfTheFolderAndNothingElse) {
+    Recorder recorder;
+    FolderWatcher watcher(Utf8(folder_.wstring()), recorder.Handler());
+
+    Write(folder_ / L"notes.txt");
+    Write(folder_ / L"sub" / L"inner.json");
+    Write(folder_ / L"a.JSON");
+    Write(folder_ / L"b.json.tmp");
+    fs::rename(folder_ / L"b.json.tmp", folder_ / L"b.json");
+    fs::rename(folder_ / L"b.json", folder_ / L"b.old");
+    fs::remove(folder_ / L"a.JSON");
+
+    EXPECT_TRUE(WaitFor([&] { return recorder.Saw("Deleted a.JSON"); }, 5s));
+    EXPECT_TRUE(recorder.Saw("Created a.JSON"));
+    EXPECT_TRUE(recorder.Saw("Renamed b.json"));
+    EXPECT_TRUE(recorder.Saw("Renamed b.old")) << "a rename away from a .json name counts too";
+    for (const std::string& seen : recorder.Seen()) {
+        SCOPED_TRACE(seen);
+        EXPECT_EQ(std::string::npos, seen.find("notes.txt"));
+        EXPECT_EQ(std::string::npos, seen.find("inner.json"));
+        EXPECT_EQ(std::string::npos, seen.find("b.json.tmp"));
+    }
+}
+
+TEST_F(FolderWatcherWineTest, AFolderThatCannotBeWatchedFailsTheSetUp) {
+    Write(folder_ / L"plain-file");
+    const struct {
+        const char* name;
+        fs::path path;
+    } rows[] = {{"missing folder", folder_ / L"missing"}, {"a file in its place", folder_ / L"plain-file"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_THROW(FolderWatcher(Utf8(row.path.wstring()), [](FolderChange, const std::string&) {}), IOException);
+    }
+}
+
+}  // namespace
+}  // namespace quorvane::wintest
