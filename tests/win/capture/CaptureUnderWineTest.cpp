@@ -50,6 +50,21 @@ RectModel ExpectedNormalRect(::HWND hwnd, const RectModel& asked) {
     return RectModel(current.left, current.top, current.right, current.bottom);
 }
 
+// Wine reports a window zoomed a moment before its rectangle reaches the maximized size:
+// wait until the rectangle holds still, so the capture and the expectation read the same.
+bool RectSettles(::HWND hwnd) {
+    ::RECT before{};
+    ::RECT after{};
+    return WaitFor(
+        [&] {
+            GetWindowRect(hwnd, &before);
+            Sleep(150);
+            GetWindowRect(hwnd, &after);
+            return EqualRect(&before, &after) != FALSE;
+        },
+        10s);
+}
+
 class CaptureUnderWineTest : public ::testing::Test {
 protected:
     WindowEnumerator enumerator{static_cast<std::int32_t>(GetCurrentProcessId())};
@@ -70,6 +85,7 @@ TEST_F(CaptureUnderWineTest, CapturesTheApplicationWindowsOfTheFixtureSet) {
                    max && IsZoomed(max);
         },
         10s));
+    ASSERT_TRUE(RectSettles(fixture.Find(L"QvFixtureMax")));
 
     const Workspace workspace = capture.CaptureNew("Wine", settings);
 
@@ -136,6 +152,7 @@ TEST_F(CaptureUnderWineTest, OneWindowFromTheCommandLineAndTheIgnoreLists) {
             return hwnd && IsZoomed(hwnd);
         },
         10s));
+    ASSERT_TRUE(RectSettles(fixture.Find(L"QvFixtureSingle")));
 
     auto entries = FixtureEntries(capture.CaptureNew("single", settings));
     ASSERT_EQ(1u, entries.size());
