@@ -283,6 +283,8 @@ TEST_F(TrayWineTest, AHeldCombinationIsLoggedAndTheOthersAreRegistered) {
         const HWND window = WaitForTrayWindow(tray);
         ASSERT_NE(nullptr, window);
         ASSERT_TRUE(WaitFor([&] { return passes == 1; }, Patience));
+        // Answered only once the loop runs, that is after the first pass has registered.
+        ::SendMessageW(window, WM_NULL, 0, 0);
 
         // The tray holds Ctrl+Alt+8 now: a probe cannot take it.
         if (::RegisterHotKey(nullptr, 0x7778, MOD_CONTROL | MOD_ALT, '8')) {
