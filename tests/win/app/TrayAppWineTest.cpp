@@ -123,7 +123,9 @@ TEST_F(TrayAppWineTest, RestoresTheActiveWorkspaceAtStartAfterWaitingForTheShell
     ASSERT_TRUE(WaitForLog("[INFO] Auto-restore al login del workspace 'Login'.", 1, 60s));
     EXPECT_GE(std::chrono::steady_clock::now() - started, 33s);
     ASSERT_TRUE(WaitForLog("[INFO] Restore 'Login' completato: riposizionate=", 1, 20s));
-    EXPECT_EQ("100,100,700,500", RectText(NormalRect(window)));
+    // The move reaches the fixture's own thread; give a loaded machine a moment for it.
+    WaitFor([&] { return RectText(NormalRect(window)) == "100,100,700,500"; });
+    EXPECT_EQ("100,100,700,500", RectText(NormalRect(window))) << LogText();
 
     ::PostMessageW(FindTrayWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(std::optional<DWORD>(0), tray->WaitForExit(10s));
