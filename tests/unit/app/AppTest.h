@@ -93,6 +93,25 @@ protected:
     static void SaveSettings(const AppSettings& settings) { PersistenceService().SaveSettings(settings); }
     static AppSettings LoadSettings() { return PersistenceService().LoadSettings(); }
 
+    // Notepad windows on one monitor, for captures.
+    static void AddDesktop(int windows) {
+        SimMonitor monitor;
+        monitor.Bounds = RECT{0, 0, 1920, 1080};
+        monitor.Work = RECT{0, 0, 1920, 1040};
+        monitor.Primary = true;
+        monitor.DeviceInterfaceName = "\\\\?\\DISPLAY#1#{e6f07b5f}";
+        SimDesktop::Instance().AddMonitor(monitor);
+        for (int i = 0; i < windows; ++i) {
+            SimWindow window;
+            window.Title = "Documento " + std::to_string(i + 1);
+            window.ClassName = "Notepad";
+            window.ProcessId = SimDesktop::Instance().AddProcess("C:\\Windows\\notepad.exe");
+            window.NormalPosition = RECT{100 + 10 * i, 100, 600, 500};
+            window.WindowRect = window.NormalPosition;
+            SimDesktop::Instance().AddWindow(window);
+        }
+    }
+
     SimDesktopScope desktop_;
     SimShellScope shell_;
     SimToolRunner::Scope tools_;

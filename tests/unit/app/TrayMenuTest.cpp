@@ -46,25 +46,6 @@ protected:
         RemoveRoot();
         AppPaths::EnsureCreated();
     }
-
-    // One application window on one monitor, for captures.
-    static void AddDesktop(int windows) {
-        SimMonitor monitor;
-        monitor.Bounds = RECT{0, 0, 1920, 1080};
-        monitor.Work = RECT{0, 0, 1920, 1040};
-        monitor.Primary = true;
-        monitor.DeviceInterfaceName = "\\\\?\\DISPLAY#1#{e6f07b5f}";
-        SimDesktop::Instance().AddMonitor(monitor);
-        for (int i = 0; i < windows; ++i) {
-            SimWindow window;
-            window.Title = "Documento " + std::to_string(i + 1);
-            window.ClassName = "Notepad";
-            window.ProcessId = SimDesktop::Instance().AddProcess("C:\\Windows\\notepad.exe");
-            window.NormalPosition = RECT{100 + 10 * i, 100, 600, 500};
-            window.WindowRect = window.NormalPosition;
-            SimDesktop::Instance().AddWindow(window);
-        }
-    }
 };
 
 TEST_F(TrayMenuTest, WithoutWorkspacesTheMenuHasEightEntries) {

@@ -38,29 +38,11 @@ void ChooseMenuItem(const std::string& text) {
     });
 }
 
-class TrayModeTest : public apptest::AppTest {
-protected:
-    // One monitor and one application window, so a capture tick finds something new.
-    static void AddDesktop() {
-        SimMonitor monitor;
-        monitor.Bounds = RECT{0, 0, 1920, 1080};
-        monitor.Work = RECT{0, 0, 1920, 1040};
-        monitor.Primary = true;
-        monitor.DeviceInterfaceName = "\\\\?\\DISPLAY#1#{e6f07b5f}";
-        SimDesktop::Instance().AddMonitor(monitor);
-        SimWindow window;
-        window.Title = "Documento";
-        window.ClassName = "Notepad";
-        window.ProcessId = SimDesktop::Instance().AddProcess("C:\\Windows\\notepad.exe");
-        window.NormalPosition = RECT{100, 100, 600, 500};
-        window.WindowRect = window.NormalPosition;
-        SimDesktop::Instance().AddWindow(window);
-    }
-};
+class TrayModeTest : public apptest::AppTest {};
 
 TEST_F(TrayModeTest, RunsItsStepsInOrderAndReleasesEverythingOnExit) {
     const SimClock::VirtualTime time;
-    AddDesktop();
+    AddDesktop(1);
     SaveWorkspace("work", "Lavoro");
     AppSettings settings;
     settings.ActiveWorkspaceId = "work";
