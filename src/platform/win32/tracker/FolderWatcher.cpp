@@ -28,6 +28,8 @@ struct FolderWatcher::Impl {
 
     // Asks for the next batch of changes; false when the folder cannot be watched.
     bool ReadNext();
+    // Ends the pending request and waits for it, so its buffer can go.
+    void CancelPending();
     void Watch();
     void Deliver(const std::vector<DWORD>& buffer);
 };
@@ -40,14 +42,18 @@ bool FolderWatcher::Impl::ReadNext() {
                                    FALSE, NotifyFilter, nullptr, &Pending, nullptr) != FALSE;
 }
 
+void FolderWatcher::Impl::CancelPending() {
+    ::CancelIoEx(Directory.get(), &Pending);
+    DWORD ignored = 0;
+    ::GetOverlappedResult(Directory.get(), &Pending, &ignored, TRUE);
+}
+
 void FolderWatcher::Impl::Watch() {
     for (;;) {
         const HANDLE waits[] = {Stop.get(), Ready.get()};
         const DWORD signalled = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
         if (signalled != WAIT_OBJECT_0 + 1) {
-            ::CancelIoEx(Directory.get(), &Pending);
-            DWORD ignored = 0;
-            ::GetOverlappedResult(Directory.get(), &Pending, &ignored, TRUE);
+            CancelPending();
             return;
         }
         DWORD bytes = 0;
@@ -109,10 +115,7 @@ FolderWatcher::FolderWatcher(const std::string& folder, Handler handler) : impl_
     try {
         impl_->Worker = std::thread([impl = impl_.get()] { impl->Watch(); });
     } catch (...) {
-        // The request must be over before its buffer goes.
-        ::CancelIoEx(impl_->Directory.get(), &impl_->Pending);
-        DWORD ignored = 0;
-        ::GetOverlappedResult(impl_->Directory.get(), &impl_->Pending, &ignored, TRUE);
+        impl_->CancelPending();
         throw;
     }
 }
