@@ -1,12 +1,11 @@
 #include "core/text/Text.h"
 
+#include "core/text/Utf16Units.h"
 #include "core/text/Utf8Sequence.h"
 
 namespace quorvane {
 
 namespace {
-
-constexpr char32_t ReplacementCharacter = 0xFFFD;
 
 // Decodes the code point at pos and moves past it. A malformed sequence yields U+FFFD
 // and consumes only its maximal valid prefix, so the next sequence is not swallowed.
@@ -15,15 +14,15 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
     char32_t codePoint = 0;
     const int length = Utf8Sequence::Decode(begin + pos, begin + text.size(), codePoint);
     pos += static_cast<std::size_t>(length > 0 ? length : -length);
-    return length > 0 ? codePoint : ReplacementCharacter;
+    return length > 0 ? codePoint : Utf16Units::ReplacementCharacter;
 }
 
-std::size_t UnitsOf(char32_t codePoint) { return codePoint > 0xFFFF ? 2 : 1; }
+std::size_t UnitsOf(char32_t codePoint) { return Utf16Units::NeedsPair(codePoint) ? 2 : 1; }
 
 // Walks UTF-8 text as UTF-16 code units without building the UTF-16 string.
-class Utf16Units {
+class Utf16Reader {
 public:
-    explicit Utf16Units(std::string_view text) : text_(text) {}
+    explicit Utf16Reader(std::string_view text) : text_(text) {}
 
     bool Next(char16_t& unit) {
         if (pendingLow_ != 0) {
@@ -33,10 +32,9 @@ public:
         }
         if (pos_ >= text_.size()) return false;
         const char32_t codePoint = DecodeUtf8(text_, pos_);
-        if (codePoint > 0xFFFF) {
-            const char32_t offset = codePoint - 0x10000;
-            unit = static_cast<char16_t>(0xD800 + (offset >> 10));
-            pendingLow_ = static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
+        if (Utf16Units::NeedsPair(codePoint)) {
+            unit = Utf16Units::HighOf(codePoint);
+            pendingLow_ = Utf16Units::LowOf(codePoint);
         } else {
             unit = static_cast<char16_t>(codePoint);
         }
@@ -80,7 +78,7 @@ char16_t UpperOfPair(char16_t c, bool upperIsEven) {
 std::u16string Text::ToUtf16(std::string_view utf8) {
     std::u16string result;
     result.reserve(utf8.size());
-    Utf16Units units(utf8);
+    Utf16Reader units(utf8);
     char16_t unit;
     while (units.Next(unit)) result += unit;
     return result;
@@ -92,12 +90,11 @@ std::string Text::ToUtf8(std::u16string_view utf16) {
     for (std::size_t i = 0; i < utf16.size(); ++i) {
         const char16_t unit = utf16[i];
         char32_t codePoint = unit;
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-            utf16[i + 1] <= 0xDFFF) {
-            codePoint = 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{utf16[i + 1]} - 0xDC00);
+        if (Utf16Units::IsHighSurrogate(unit) && i + 1 < utf16.size() && Utf16Units::IsLowSurrogate(utf16[i + 1])) {
             ++i;
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            codePoint = ReplacementCharacter;
+            codePoint = Utf16Units::Combine(unit, utf16[i]);
+        } else if (Utf16Units::IsSurrogate(unit)) {
+            codePoint = Utf16Units::ReplacementCharacter;
         }
         AppendUtf8(result, codePoint);
     }
@@ -181,7 +178,7 @@ bool Text::EqualsIgnoreCase(std::string_view a, std::string_view b) {
 }
 
 int Text::CompareIgnoreCase(std::string_view a, std::string_view b) {
-    Utf16Units left(a), right(b);
+    Utf16Reader left(a), right(b);
     while (true) {
         char16_t l = 0, r = 0;
         const bool hasLeft = left.Next(l);
@@ -207,7 +204,7 @@ bool Text::EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
     const std::size_t textUnits = Utf16Length(text);
     const std::size_t suffixUnits = Utf16Length(suffix);
     if (suffixUnits > textUnits) return false;
-    Utf16Units left(text), right(suffix);
+    Utf16Reader left(text), right(suffix);
     left.Skip(textUnits - suffixUnits);
     char16_t l, r;
     while (left.Next(l) && right.Next(r)) {

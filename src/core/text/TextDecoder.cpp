@@ -5,13 +5,12 @@
 #include <utility>
 
 #include "core/text/Text.h"
+#include "core/text/Utf16Units.h"
 #include "core/text/Utf8Sequence.h"
 
 namespace quorvane {
 
 namespace {
-
-constexpr char32_t ReplacementCharacter = 0xFFFD;
 
 bool StartsWith(std::string_view bytes, std::string_view mark) { return bytes.substr(0, mark.size()) == mark; }
 
@@ -25,18 +24,18 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
         const std::uint32_t first = Byte(bytes, i), second = Byte(bytes, i + 1);
         units += static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
     }
-    if (i < bytes.size()) units += static_cast<char16_t>(ReplacementCharacter);  // an odd byte at the end
+    // An odd byte at the end.
+    if (i < bytes.size()) units += static_cast<char16_t>(Utf16Units::ReplacementCharacter);
     return Text::ToUtf8(units);
 }
 
 void AppendCodePoint(std::u16string& units, char32_t codePoint) {
-    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) codePoint = ReplacementCharacter;
-    if (codePoint > 0xFFFF) {
-        const char32_t offset = codePoint - 0x10000;
-        units += static_cast<char16_t>(0xD800 + (offset >> 10));
-        units += static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
+    const char32_t scalar = Utf16Units::ScalarOrReplacement(codePoint);
+    if (Utf16Units::NeedsPair(scalar)) {
+        units += Utf16Units::HighOf(scalar);
+        units += Utf16Units::LowOf(scalar);
     } else {
-        units += static_cast<char16_t>(codePoint);
+        units += static_cast<char16_t>(scalar);
     }
 }
 
@@ -50,7 +49,8 @@ std::string DecodeUtf32(std::string_view bytes, bool bigEndian) {
         AppendCodePoint(units, bigEndian ? (b0 << 24) | (b1 << 16) | (b2 << 8) | b3
                                          : (b3 << 24) | (b2 << 16) | (b1 << 8) | b0);
     }
-    if (i < bytes.size()) units += static_cast<char16_t>(ReplacementCharacter);  // a partial unit at the end
+    // A partial unit at the end.
+    if (i < bytes.size()) units += static_cast<char16_t>(Utf16Units::ReplacementCharacter);
     return Text::ToUtf8(units);
 }
 
