@@ -26,14 +26,9 @@ TitlePatternCache& Patterns() {
 
 bool HasText(const OptString& text) { return text && !text->empty(); }
 
-std::u16string UpperUtf16(std::string_view text) {
-    std::u16string units = Text::ToUtf16(text);
-    for (char16_t& unit : units) unit = Text::ToUpperInvariant(unit);
-    return units;
-}
-
+// Upper-cased UTF-8 is well-formed, so a byte search finds whole characters only.
 bool ContainsIgnoreCase(std::string_view text, std::string_view part) {
-    return UpperUtf16(text).find(UpperUtf16(part)) != std::u16string::npos;
+    return Text::ToUpperInvariant(text).find(Text::ToUpperInvariant(part)) != std::string::npos;
 }
 
 // The engine's answer, unless it refused the pattern or took longer than the limit: then
@@ -61,21 +56,23 @@ std::string NormalisePath(const std::string& path) {
 }
 
 // Numbers the texts of one matching so that the pairs compare numbers: two texts get the
-// same number exactly when Text::EqualsIgnoreCase holds for them (every UTF-16 unit
-// upper-cased), and an empty or absent text gets none, which agrees with nothing.
+// same number exactly when Text::EqualsIgnoreCase holds for them (each text upper-cased
+// once), and an empty or absent text gets none, which agrees with nothing.
 class CaseKeys {
 public:
     static constexpr int None = -1;
 
-    int Of(const OptString& text) { return HasText(text) ? Number(UpperUtf16(*text)) : None; }
-    int OfPath(const OptString& path) { return HasText(path) ? Number(UpperUtf16(NormalisePath(*path))) : None; }
+    int Of(const OptString& text) { return HasText(text) ? Number(Text::ToUpperInvariant(*text)) : None; }
+    int OfPath(const OptString& path) {
+        return HasText(path) ? Number(Text::ToUpperInvariant(NormalisePath(*path))) : None;
+    }
 
 private:
-    int Number(std::u16string key) {
+    int Number(std::string key) {
         return numbers_.try_emplace(std::move(key), static_cast<int>(numbers_.size())).first->second;
     }
 
-    std::unordered_map<std::u16string, int> numbers_;
+    std::unordered_map<std::string, int> numbers_;
 };
 
 bool SameKey(int a, int b) { return a != CaseKeys::None && a == b; }

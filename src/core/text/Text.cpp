@@ -1,5 +1,6 @@
 #include "core/text/Text.h"
 
+#include "core/text/UpperCaseTable.h"
 #include "core/text/Utf16Units.h"
 #include "core/text/Utf8Sequence.h"
 
@@ -19,39 +20,20 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
 
 std::size_t UnitsOf(char32_t codePoint) { return Utf16Units::NeedsPair(codePoint) ? 2 : 1; }
 
-// Walks UTF-8 text as UTF-16 code units without building the UTF-16 string.
-class Utf16Reader {
-public:
-    explicit Utf16Reader(std::string_view text) : text_(text) {}
-
-    bool Next(char16_t& unit) {
-        if (pendingLow_ != 0) {
-            unit = pendingLow_;
-            pendingLow_ = 0;
-            return true;
-        }
-        if (pos_ >= text_.size()) return false;
-        const char32_t codePoint = DecodeUtf8(text_, pos_);
-        if (Utf16Units::NeedsPair(codePoint)) {
-            unit = Utf16Units::HighOf(codePoint);
-            pendingLow_ = Utf16Units::LowOf(codePoint);
-        } else {
-            unit = static_cast<char16_t>(codePoint);
-        }
-        return true;
+// The length in bytes of the longest prefix of at most maxUnits UTF-16 code units; a pair
+// that does not fit whole stays out whole.
+std::size_t PrefixBytes(std::string_view utf8, std::size_t maxUnits) {
+    std::size_t units = 0;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        std::size_t next = pos;
+        const std::size_t width = UnitsOf(DecodeUtf8(utf8, next));
+        if (units + width > maxUnits) break;
+        units += width;
+        pos = next;
     }
-
-    void Skip(std::size_t units) {
-        char16_t ignored;
-        for (std::size_t i = 0; i < units && Next(ignored); ++i) {
-        }
-    }
-
-private:
-    std::string_view text_;
-    std::size_t pos_ = 0;
-    char16_t pendingLow_ = 0;
-};
+    return pos;
+}
 
 bool IsAscii(std::string_view text) {
     for (const char c : text) {
@@ -67,10 +49,26 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
     out.append(bytes, Utf8Sequence::Encode(codePoint, bytes));
 }
 
-// Upper case of the pairs laid out upper-even/lower-odd (or the reverse) in a range.
-char16_t UpperOfPair(char16_t c, bool upperIsEven) {
-    const bool isEven = (c & 1) == 0;
-    return isEven == upperIsEven ? c : static_cast<char16_t>(c - 1);
+// The upper case of the character at pos; moves past it.
+char32_t NextUpper(std::string_view text, std::size_t& pos) {
+    const char c = text[pos];
+    if (static_cast<unsigned char>(c) < 0x80) {
+        ++pos;
+        return static_cast<char32_t>(UpperAscii(c));
+    }
+    return UpperCaseTable::Of(DecodeUtf8(text, pos));
+}
+
+char32_t FirstUnitOf(char32_t codePoint) {
+    return Utf16Units::NeedsPair(codePoint) ? Utf16Units::HighOf(codePoint) : codePoint;
+}
+
+// Orders two different characters as their UTF-16 forms: a pair sorts by its high
+// surrogate, below U+E000 to U+FFFF although its value is higher.
+int CompareAsUtf16(char32_t a, char32_t b) {
+    const char32_t firstA = FirstUnitOf(a), firstB = FirstUnitOf(b);
+    if (firstA != firstB) return firstA < firstB ? -1 : 1;
+    return a < b ? -1 : 1;
 }
 
 }  // namespace
@@ -78,9 +76,16 @@ char16_t UpperOfPair(char16_t c, bool upperIsEven) {
 std::u16string Text::ToUtf16(std::string_view utf8) {
     std::u16string result;
     result.reserve(utf8.size());
-    Utf16Reader units(utf8);
-    char16_t unit;
-    while (units.Next(unit)) result += unit;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const char32_t codePoint = DecodeUtf8(utf8, pos);
+        if (Utf16Units::NeedsPair(codePoint)) {
+            result += Utf16Units::HighOf(codePoint);
+            result += Utf16Units::LowOf(codePoint);
+        } else {
+            result += static_cast<char16_t>(codePoint);
+        }
+    }
     return result;
 }
 
@@ -109,61 +114,7 @@ std::size_t Text::Utf16Length(std::string_view utf8) {
 }
 
 std::string Text::TruncateUtf16(std::string_view utf8, std::size_t maxUnits) {
-    std::size_t units = 0;
-    std::size_t pos = 0;
-    while (pos < utf8.size()) {
-        std::size_t next = pos;
-        const std::size_t width = UnitsOf(DecodeUtf8(utf8, next));
-        // A pair that does not fit whole is dropped whole.
-        if (units + width > maxUnits) break;
-        units += width;
-        pos = next;
-    }
-    return std::string(utf8.substr(0, pos));
-}
-
-// Simple upper-case mapping for ASCII, Latin-1, Latin Extended-A, basic Greek and basic
-// Cyrillic; every other unit maps to itself. The dotless i (U+0131) and the long s
-// (U+017F) also map to themselves, as in the Windows file system's upper-case table,
-// so they never equal an ASCII letter.
-char16_t Text::ToUpperInvariant(char16_t c) {
-    if (c < 0x80) return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
-    if (c < 0x100) {
-        if (c == 0xB5) return 0x039C;
-        if (c == 0xFF) return 0x0178;
-        if (c >= 0xE0 && c != 0xF7) return static_cast<char16_t>(c - 0x20);
-        return c;
-    }
-    if (c < 0x180) {
-        if (c == 0x0131 || c == 0x0138 || c == 0x0149 || c == 0x017F) return c;
-        if (c <= 0x0137 || (c >= 0x014A && c <= 0x0177)) return UpperOfPair(c, true);
-        if ((c >= 0x0139 && c <= 0x0148) || (c >= 0x0179 && c <= 0x017E)) return UpperOfPair(c, false);
-        return c;
-    }
-    if (c >= 0x0370 && c < 0x0400) {
-        if (c >= 0x03B1 && c <= 0x03CB && c != 0x03C2) return static_cast<char16_t>(c - 0x20);
-        switch (c) {
-            case 0x03C2: return 0x03A3;
-            case 0x03AC: return 0x0386;
-            case 0x03AD: return 0x0388;
-            case 0x03AE: return 0x0389;
-            case 0x03AF: return 0x038A;
-            case 0x03CC: return 0x038C;
-            case 0x03CD: return 0x038E;
-            case 0x03CE: return 0x038F;
-            default: return c;
-        }
-    }
-    if (c >= 0x0400 && c < 0x0530) {
-        if (c >= 0x0430 && c <= 0x044F) return static_cast<char16_t>(c - 0x20);
-        if (c >= 0x0450 && c <= 0x045F) return static_cast<char16_t>(c - 0x50);
-        if ((c >= 0x0460 && c <= 0x0481) || (c >= 0x048A && c <= 0x04BF) || c >= 0x04D0)
-            return UpperOfPair(c, true);
-        if (c >= 0x04C1 && c <= 0x04CE) return UpperOfPair(c, false);
-        if (c == 0x04CF) return 0x04C0;
-        return c;
-    }
-    return c;
+    return std::string(utf8.substr(0, PrefixBytes(utf8, maxUnits)));
 }
 
 bool Text::EqualsIgnoreCase(std::string_view a, std::string_view b) {
@@ -178,21 +129,19 @@ bool Text::EqualsIgnoreCase(std::string_view a, std::string_view b) {
 }
 
 int Text::CompareIgnoreCase(std::string_view a, std::string_view b) {
-    Utf16Reader left(a), right(b);
-    while (true) {
-        char16_t l = 0, r = 0;
-        const bool hasLeft = left.Next(l);
-        const bool hasRight = right.Next(r);
-        if (!hasLeft || !hasRight) return hasLeft == hasRight ? 0 : (hasLeft ? 1 : -1);
-        const char16_t upperLeft = ToUpperInvariant(l), upperRight = ToUpperInvariant(r);
-        if (upperLeft != upperRight) return upperLeft < upperRight ? -1 : 1;
+    std::size_t left = 0, right = 0;
+    while (left < a.size() && right < b.size()) {
+        const char32_t upperLeft = NextUpper(a, left), upperRight = NextUpper(b, right);
+        if (upperLeft != upperRight) return CompareAsUtf16(upperLeft, upperRight);
     }
+    if (left < a.size()) return 1;
+    return right < b.size() ? -1 : 0;
 }
 
 bool Text::EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
     if (IsAscii(suffix)) {
-        // An ASCII suffix can only match ASCII units, and no non-ASCII unit upper-cases
-        // to ASCII, so the last bytes decide.
+        // An ASCII suffix can only match ASCII characters, and no other character
+        // upper-cases to ASCII, so the last bytes decide.
         if (suffix.size() > text.size()) return false;
         const std::string_view tail = text.substr(text.size() - suffix.size());
         for (std::size_t i = 0; i < suffix.size(); ++i) {
@@ -204,13 +153,24 @@ bool Text::EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
     const std::size_t textUnits = Utf16Length(text);
     const std::size_t suffixUnits = Utf16Length(suffix);
     if (suffixUnits > textUnits) return false;
-    Utf16Reader left(text), right(suffix);
-    left.Skip(textUnits - suffixUnits);
-    char16_t l, r;
-    while (left.Next(l) && right.Next(r)) {
-        if (ToUpperInvariant(l) != ToUpperInvariant(r)) return false;
+    // Upper-casing keeps the number of units, so only the last suffixUnits units can match;
+    // where they would begin inside a pair, the rest is longer and cannot.
+    return CompareIgnoreCase(text.substr(PrefixBytes(text, textUnits - suffixUnits)), suffix) == 0;
+}
+
+std::string Text::ToUpperInvariant(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t upper = NextUpper(text, pos);
+        if (upper < 0x80) {
+            result += static_cast<char>(upper);
+        } else {
+            AppendUtf8(result, upper);
+        }
     }
-    return true;
+    return result;
 }
 
 std::string Text::ToLowerAscii(std::string_view text) {

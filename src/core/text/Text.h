@@ -18,12 +18,15 @@ public:
     // The longest prefix of at most maxUnits UTF-16 code units.
     static std::string TruncateUtf16(std::string_view utf8, std::size_t maxUnits);
 
-    // Ordinal comparison ignoring case: each UTF-16 code unit is upper-cased by simple
-    // invariant case mapping before it is compared.
+    // Ordinal comparison ignoring case: each character, a surrogate pair taken whole, is
+    // upper-cased by its simple mapping in the Unicode character database, and the results
+    // are compared in UTF-16 code unit order. The dotless i and the long s keep their case.
     static bool EqualsIgnoreCase(std::string_view a, std::string_view b);
     static int CompareIgnoreCase(std::string_view a, std::string_view b);
     static bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix);
-    static char16_t ToUpperInvariant(char16_t c);
+    // Upper-cased as the comparisons do it: two texts are equal ignoring case exactly when
+    // their upper-cased forms are equal. Malformed UTF-8 becomes U+FFFD.
+    static std::string ToUpperInvariant(std::string_view text);
     // ASCII letters only.
     static std::string ToLowerAscii(std::string_view text);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/text/Text.h"
+#include "support/IgnoreCaseRows.h"
 
 namespace quorvane {
 namespace {
@@ -120,6 +121,37 @@ TEST(TextCase, EqualsIgnoreCaseFollowsSimpleUpperCaseMapping) {
     }
 }
 
+TEST(TextCase, EveryComparisonIgnoresCaseInEveryScript) {
+    for (const IgnoreCaseRow& row : IgnoreCaseRows()) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.equal, Text::EqualsIgnoreCase(row.a, row.b));
+        EXPECT_EQ(row.equal, Text::CompareIgnoreCase(row.a, row.b) == 0);
+        EXPECT_EQ(row.equal, Text::EndsWithIgnoreCase("x" + row.a, row.b));
+        EXPECT_EQ(row.equal, Text::ToUpperInvariant(row.a) == Text::ToUpperInvariant(row.b));
+    }
+}
+
+TEST(TextCase, ToUpperInvariantMapsEachCharacterAlone) {
+    struct Row {
+        const char* name;
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"ascii", "Explorer.exe", "EXPLORER.EXE"},
+        {"sharp s stays one letter", "straße", "STRAßE"},
+        {"dotless i and long s stay", "ıſ", "ıſ"},
+        {"a character beyond the basic plane", "\U00010428", "\U00010400"},
+        {"a letter that grows by one byte", "\u0250", "\u2C6F"},
+        {"malformed bytes become replacements", "a\x80" "b", "A\uFFFD" "B"},
+        {"empty", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.expected, Text::ToUpperInvariant(row.text));
+    }
+}
+
 TEST(TextCase, CompareIgnoreCaseOrdersUpperCasedUnits) {
     struct Row {
         const char* name;
@@ -135,6 +167,10 @@ TEST(TextCase, CompareIgnoreCaseOrdersUpperCasedUnits) {
         {"underscore after letters", "_", "a", 1},
         {"by code unit, not by alphabet", "é", "z", 1},
         {"equal", "Ärger", "äRGER", 0},
+        {"equal beyond the basic plane", "\U00010428x", "\U00010400X", 0},
+        {"pairs by their upper-cased values", "\U00010428", "\U00010401", -1},
+        // A pair sorts as its high surrogate, below U+E000 although its value is higher.
+        {"a pair before fullwidth letters", "\U00010428", "ｚ", -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -166,6 +202,7 @@ TEST(TextCase, EndsWithIgnoreCase) {
         {"non-ascii suffix", "Ελλάδα", "ΆΔΑ", true},
         {"non-ascii suffix differs", "Ελλάδα", "ΑΔΑ", false},
         {"pair at the end", "x\U0001F600", "\U0001F600", true},
+        {"pair at the end ignoring case", "x\U00010428", "\U00010400", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

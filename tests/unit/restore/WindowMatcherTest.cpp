@@ -9,6 +9,7 @@
 
 #include "core/services/MatchResult.h"
 #include "core/services/WindowMatcher.h"
+#include "support/IgnoreCaseRows.h"
 #include "unit/restore/Builders.h"
 
 namespace quorvane {
@@ -114,6 +115,19 @@ TEST(WindowMatcherScore, AddsTheTermsOfTheTable) {
     }
 }
 
+// The pairs compare texts upper-cased once; they must agree with the text helpers.
+TEST(WindowMatcherScore, PathsAndNamesAgreeIgnoringCaseInEveryScript) {
+    for (const IgnoreCaseRow& row : IgnoreCaseRows()) {
+        SCOPED_TRACE(row.name);
+        auto byName = MakeEntry("C:\\Saved\\" + row.a, row.a);
+        auto nameWindow = MakeWindow(1, "D:\\Live\\" + row.b, row.b, "", FarAway());
+        EXPECT_EQ(row.equal ? std::optional(30.0) : std::nullopt, WindowMatcher::Score(*byName, *nameWindow));
+        auto byPath = MakeEntry("C:\\Apps\\" + row.a, "");
+        auto pathWindow = MakeWindow(1, "c:\\apps\\" + row.b, "", "", FarAway());
+        EXPECT_EQ(row.equal ? std::optional(50.0) : std::nullopt, WindowMatcher::Score(*byPath, *pathWindow));
+    }
+}
+
 TEST(WindowMatcherProximity, FallsWithTheDistanceOfIntegerCentres) {
     struct Row {
         const char* name;
@@ -164,6 +178,7 @@ TEST(WindowMatcherTitle, SearchesIgnoringCaseAndFallsBackToPlainText) {
         {"empty title never matches", ".*", "", false},
         {"absent title never matches", ".*", std::nullopt, false},
         {"a character beyond the basic plane", "😀", "smile 😀 please", true},
+        {"plain-text fallback beyond the basic plane", "[\U00010428", "notes [\U00010400] - Editor", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
