@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <utility>
 #include <vector>
 
 #include "core/Exceptions.h"
@@ -22,9 +23,17 @@ constexpr std::int64_t TicksFrom0001To1601 = 504'911'232'000'000'000;
     throw IOException(SystemMessage::For(error) + " : '" + path + "'");
 }
 
+// A path holding U+0000 names no file: the W functions would see only the part before it.
+std::wstring NativePath(const std::string& path) {
+    std::optional<std::wstring> wide = WideText::Terminated(path);
+    if (!wide) ThrowError(ERROR_INVALID_NAME, path);
+    return std::move(*wide);
+}
+
 std::optional<WIN32_FILE_ATTRIBUTE_DATA> Attributes(const std::string& path) {
+    const std::optional<std::wstring> wide = WideText::Terminated(path);
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (path.empty() || !::GetFileAttributesExW(WideText::FromUtf8(path).c_str(), GetFileExInfoStandard, &data)) {
+    if (!wide || wide->empty() || !::GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &data)) {
         return std::nullopt;
     }
     return data;
@@ -34,7 +43,7 @@ bool IsFolder(const WIN32_FILE_ATTRIBUTE_DATA& data) { return (data.dwFileAttrib
 
 WIN32_FILE_ATTRIBUTE_DATA FileAttributesOrThrow(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(WideText::FromUtf8(path).c_str(), GetFileExInfoStandard, &data)) {
+    if (!::GetFileAttributesExW(NativePath(path).c_str(), GetFileExInfoStandard, &data)) {
         const DWORD error = ::GetLastError();
         ThrowError(error, path);
     }
@@ -43,7 +52,7 @@ WIN32_FILE_ATTRIBUTE_DATA FileAttributesOrThrow(const std::string& path) {
 }
 
 UniqueKernelHandle OpenOrThrow(const std::string& path, DWORD access, DWORD share, DWORD disposition) {
-    UniqueKernelHandle file(::CreateFileW(WideText::FromUtf8(path).c_str(), access, share, nullptr, disposition,
+    UniqueKernelHandle file(::CreateFileW(NativePath(path).c_str(), access, share, nullptr, disposition,
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         const DWORD error = ::GetLastError();
@@ -101,10 +110,12 @@ bool FileSystem::DirectoryExists(const std::string& path) {
 
 // One CreateDirectoryW per missing level, from the outermost down.
 void FileSystem::CreateDirectories(const std::string& path) {
+    // Checked first, so that no parent of a path that names no folder is made.
+    const std::wstring native = NativePath(path);
     if (DirectoryExists(path)) return;
     const std::string parent = ParentOf(path);
     if (!parent.empty() && parent != path && !DirectoryExists(parent)) CreateDirectories(parent);
-    if (::CreateDirectoryW(WideText::FromUtf8(path).c_str(), nullptr)) return;
+    if (::CreateDirectoryW(native.c_str(), nullptr)) return;
     const DWORD error = ::GetLastError();
     // Another process may have made it meanwhile.
     if (error == ERROR_ALREADY_EXISTS && DirectoryExists(path)) return;
@@ -145,7 +156,7 @@ void FileSystem::AppendAllBytes(const std::string& path, std::string_view bytes)
 }
 
 void FileSystem::Replace(const std::string& target, const std::string& replacement) {
-    if (!::ReplaceFileW(WideText::FromUtf8(target).c_str(), WideText::FromUtf8(replacement).c_str(), nullptr, 0,
+    if (!::ReplaceFileW(NativePath(target).c_str(), NativePath(replacement).c_str(), nullptr, 0,
                         nullptr, nullptr)) {
         const DWORD error = ::GetLastError();
         ThrowError(error, target);
@@ -153,14 +164,14 @@ void FileSystem::Replace(const std::string& target, const std::string& replaceme
 }
 
 void FileSystem::MoveNoOverwrite(const std::string& from, const std::string& to) {
-    if (!::MoveFileExW(WideText::FromUtf8(from).c_str(), WideText::FromUtf8(to).c_str(), 0)) {
+    if (!::MoveFileExW(NativePath(from).c_str(), NativePath(to).c_str(), 0)) {
         const DWORD error = ::GetLastError();
         ThrowError(error, from + "' -> '" + to);
     }
 }
 
 void FileSystem::DeleteFile(const std::string& path) {
-    if (!::DeleteFileW(WideText::FromUtf8(path).c_str())) {
+    if (!::DeleteFileW(NativePath(path).c_str())) {
         const DWORD error = ::GetLastError();
         ThrowError(error, path);
     }
@@ -180,7 +191,7 @@ std::int64_t FileSystem::LastWriteTimeUtcTicks(const std::string& path) {
 
 std::vector<DirectoryEntry> FileSystem::ListDirectory(const std::string& folder) {
     WIN32_FIND_DATAW data{};
-    UniqueFindHandle find(::FindFirstFileExW(WideText::FromUtf8(Join(folder, "*")).c_str(), FindExInfoBasic, &data,
+    UniqueFindHandle find(::FindFirstFileExW(NativePath(Join(folder, "*")).c_str(), FindExInfoBasic, &data,
                                              FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
     std::vector<DirectoryEntry> entries;
     if (!find) {
@@ -200,11 +211,11 @@ std::vector<DirectoryEntry> FileSystem::ListDirectory(const std::string& folder)
 }
 
 std::optional<std::string> FileSystem::GetFullPath(const std::string& path) {
-    if (path.empty()) return std::nullopt;
-    const std::wstring wide = WideText::FromUtf8(path);
+    const std::optional<std::wstring> wide = WideText::Terminated(path);
+    if (!wide || wide->empty()) return std::nullopt;
     std::vector<wchar_t> buffer(MAX_PATH);
     while (true) {
-        const DWORD length = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        const DWORD length = ::GetFullPathNameW(wide->c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
         if (length == 0) return std::nullopt;
         if (length < buffer.size()) return WideText::ToUtf8(std::wstring_view(buffer.data(), length));
         buffer.resize(length);
