@@ -59,7 +59,7 @@ std::optional<std::string> NewestEditorBelow(const std::string& root) {
         for (const DirectoryEntry& entry : FileSystem::ListDirectory(folder)) {
             const std::string path = FileSystem::Join(folder, entry.Name);
             if (entry.IsDirectory) {
-                if (!entry.IsLink) folders.push_back(path);
+                if (!entry.IsLink()) folders.push_back(path);
                 continue;
             }
             if (!Text::EqualsIgnoreCase(entry.Name, EditorFileName)) continue;

@@ -157,7 +157,7 @@ TEST_F(FileSystemContract, ListingGivesFilesAndFoldersWithoutDotEntries) {
     std::vector<std::string> files, folders;
     for (const DirectoryEntry& entry : FileSystem::ListDirectory(AppPaths::Root())) {
         (entry.IsDirectory ? folders : files).push_back(entry.Name);
-        EXPECT_FALSE(entry.IsLink) << entry.Name;
+        EXPECT_FALSE(entry.IsLink()) << entry.Name;
     }
     EXPECT_EQ((std::vector<std::string>{"one.json", "Ελλάδα.JSON"}), Sorted(files));
     EXPECT_EQ(std::vector<std::string>{"five.json"}, folders);

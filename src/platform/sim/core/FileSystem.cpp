@@ -82,6 +82,14 @@ bool IsDirectory(const std::string& path) {
     return IsPosixPath(path) && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// A symbolic link is one for Windows too; a test may give any entry another tag.
+std::uint32_t ReparseTagOf(const std::string& path) {
+    if (const auto injected = SimFileSystem::InjectedReparseTag(path)) return *injected;
+    struct stat own {};
+    const bool isLink = ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+    return isLink ? DirectoryEntry::SymbolicLinkTag : 0;
+}
+
 bool IsDriveAbsolute(std::string_view path) {
     return path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' &&
            (path[2] == '\\' || path[2] == '/');
@@ -235,10 +243,8 @@ std::vector<DirectoryEntry> FileSystem::ListDirectory(const std::string& folder)
         const std::string name = item->d_name;
         if (name == "." || name == "..") continue;
         const std::string path = Join(folder, name);
-        struct stat own {};
-        const bool isLink = ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
         // A link to a folder counts as a folder, as a directory junction does on Windows.
-        entries.push_back({name, IsDirectory(path), isLink});
+        entries.push_back({name, IsDirectory(path), ReparseTagOf(path)});
     }
 }
 

@@ -202,8 +202,10 @@ std::vector<DirectoryEntry> FileSystem::ListDirectory(const std::string& folder)
     do {
         const std::wstring_view name = data.cFileName;
         if (name == L"." || name == L"..") continue;
+        // dwReserved0 holds the tag only for a reparse point.
+        const bool reparsePoint = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         entries.push_back({WideText::ToUtf8(name), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-                           (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
+                           reparsePoint ? data.dwReserved0 : 0});
     } while (::FindNextFileW(find.get(), &data));
     const DWORD error = ::GetLastError();
     if (error != ERROR_NO_MORE_FILES) ThrowError(error, folder);
