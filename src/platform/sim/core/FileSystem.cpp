@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/Exceptions.h"
+#include "core/text/PathText.h"
 #include "platform/sim/core/SimFileSystem.h"
 
 namespace quorvane {
@@ -130,11 +131,7 @@ std::string Normalize(std::string_view path, std::size_t rootLength, char separa
 char FileSystem::Separator() { return '/'; }
 
 std::string FileSystem::Join(std::string_view left, std::string_view right) {
-    if (left.empty()) return std::string(right);
-    std::string result(left);
-    if (result.back() != '/' && result.back() != '\\') result += Separator();
-    result += right;
-    return result;
+    return PathText::Join(left, right, Separator());
 }
 
 bool FileSystem::FileExists(const std::string& path) {

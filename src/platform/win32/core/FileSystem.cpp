@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Exceptions.h"
+#include "core/text/PathText.h"
 #include "platform/win32/SystemMessage.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
@@ -78,11 +79,10 @@ void WriteAllOrThrow(UniqueKernelHandle file, const std::string& path, std::stri
     }
 }
 
+// The folder above with its separator; empty when there is none.
 std::string ParentOf(const std::string& path) {
-    std::size_t end = path.size();
-    while (end > 0 && (path[end - 1] == '\\' || path[end - 1] == '/')) --end;
-    const std::size_t separator = path.find_last_of("\\/", end == 0 ? 0 : end - 1);
-    if (separator == std::string::npos || end == 0) return {};
+    const std::size_t separator = PathText::LastSeparator(PathText::WithoutTrailing(path));
+    if (separator == std::string_view::npos) return {};
     return path.substr(0, separator + 1);
 }
 
@@ -91,11 +91,7 @@ std::string ParentOf(const std::string& path) {
 char FileSystem::Separator() { return '\\'; }
 
 std::string FileSystem::Join(std::string_view left, std::string_view right) {
-    if (left.empty()) return std::string(right);
-    std::string result(left);
-    if (result.back() != '\\' && result.back() != '/') result += Separator();
-    result += right;
-    return result;
+    return PathText::Join(left, right, Separator());
 }
 
 bool FileSystem::FileExists(const std::string& path) {
