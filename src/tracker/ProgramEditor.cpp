@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <deque>
 #include <string_view>
 
@@ -6,6 +5,7 @@
 #include "core/logging/Log.h"
 #include "core/platform/FileSystem.h"
 #include "core/platform/ShellExecution.h"
+#include "core/text/PathText.h"
 #include "core/text/Text.h"
 #include "tracker/Program.h"
 
@@ -18,26 +18,11 @@ std::string ExecutableFolder() {
     return std::string(Text::FolderPart(FileSystem::ExecutablePath().value_or("")));
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-// "\\server\share" is the root of a network share, as "C:\" is of a drive: the server
-// above it is no folder that can be listed.
-bool IsShareRoot(std::string_view path) {
-    if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return false;
-    const std::string_view rest = path.substr(2);
-    return std::count_if(rest.begin(), rest.end(), IsSeparator) <= 1;
-}
-
 // The folder above, or none at the root of a drive, a share or the file system.
 std::optional<std::string> ParentFolder(const std::string& folder) {
-    std::string trimmed = folder;
-    while (trimmed.size() > 1 && IsSeparator(trimmed.back()) && !(trimmed.size() == 3 && trimmed[1] == ':')) {
-        trimmed.pop_back();
-    }
-    if (IsShareRoot(trimmed)) return std::nullopt;
-    const std::string parent(Text::FolderPart(trimmed));
-    if (parent.empty() || parent == trimmed) return std::nullopt;
-    return parent;
+    const std::string_view parent = PathText::ParentFolder(folder);
+    if (parent.empty()) return std::nullopt;
+    return std::string(parent);
 }
 
 bool HoldsSolutionFile(const std::string& folder) {
@@ -59,7 +44,7 @@ std::optional<std::string> NewestEditorBelow(const std::string& root) {
         for (const DirectoryEntry& entry : FileSystem::ListDirectory(folder)) {
             const std::string path = FileSystem::Join(folder, entry.Name);
             if (entry.IsDirectory) {
-                if (!entry.IsLink) folders.push_back(path);
+                if (!entry.IsLink()) folders.push_back(path);
                 continue;
             }
             if (!Text::EqualsIgnoreCase(entry.Name, EditorFileName)) continue;

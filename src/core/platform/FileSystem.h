@@ -9,10 +9,19 @@
 namespace quorvane {
 
 struct DirectoryEntry {
+    // The reparse tags of folder links (IO_REPARSE_TAG_MOUNT_POINT for junctions,
+    // IO_REPARSE_TAG_SYMLINK for symbolic links).
+    static constexpr std::uint32_t MountPointTag = 0xA0000003u;
+    static constexpr std::uint32_t SymbolicLinkTag = 0xA000000Cu;
+
     std::string Name;
     bool IsDirectory = false;
-    // A junction or symbolic link; walks do not follow these.
-    bool IsLink = false;
+    // A reparse point's tag (WIN32_FIND_DATAW's dwReserved0); 0 for an entry that is none.
+    std::uint32_t ReparseTag = 0;
+
+    // A junction or symbolic link; walks do not follow these. Other reparse points, such as
+    // the folders of a cloud-synced or projected file system, hold their own content.
+    bool IsLink() const { return ReparseTag == MountPointTag || ReparseTag == SymbolicLinkTag; }
 };
 
 // The program's whole contact with files and folders. Paths are UTF-8; the Win32

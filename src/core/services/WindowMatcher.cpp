@@ -12,6 +12,7 @@
 #include "core/platform/Clock.h"
 #include "core/platform/FileSystem.h"
 #include "core/services/TitlePatternCache.h"
+#include "core/text/PathText.h"
 #include "core/text/Text.h"
 
 namespace quorvane {
@@ -43,16 +44,14 @@ bool TestTitle(const re2::RE2* compiled, const std::string& pattern, std::string
     return ContainsIgnoreCase(title, pattern);
 }
 
-std::string_view WithoutTrailing(std::string_view text, char separator, char alternative) {
-    while (!text.empty() && (text.back() == separator || text.back() == alternative)) text.remove_suffix(1);
-    return text;
-}
-
+// A full path loses the platform's separators at its end, a path that cannot be resolved
+// only its backslashes.
 std::string NormalisePath(const std::string& path) {
     if (const auto full = FileSystem::GetFullPath(path)) {
-        return std::string(WithoutTrailing(*full, '\\', FileSystem::Separator()));
+        const std::string separators{'\\', FileSystem::Separator()};
+        return std::string(PathText::WithoutTrailing(*full, separators));
     }
-    return std::string(WithoutTrailing(Text::TrimUnicodeWhiteSpace(path), '\\', '\\'));
+    return std::string(PathText::WithoutTrailing(Text::TrimUnicodeWhiteSpace(path), "\\"));
 }
 
 // Numbers the texts of one matching so that the pairs compare numbers: two texts get the

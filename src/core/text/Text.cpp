@@ -1,5 +1,6 @@
 #include "core/text/Text.h"
 
+#include "core/text/PathText.h"
 #include "core/text/UpperCaseTable.h"
 #include "core/text/Utf16Units.h"
 #include "core/text/Utf8Sequence.h"
@@ -202,17 +203,10 @@ std::string_view Text::TrimUnicodeWhiteSpace(std::string_view text) {
 }
 
 std::string_view Text::FileNamePart(std::string_view path) {
-    const std::size_t last = path.find_last_of("\\/");
+    const std::size_t last = PathText::LastSeparator(path);
     return last == std::string_view::npos ? path : path.substr(last + 1);
 }
 
-// A folder at a root keeps its separator ("C:\", "/"), so it still names the root.
-std::string_view Text::FolderPart(std::string_view path) {
-    const std::size_t last = path.find_last_of("\\/");
-    if (last == std::string_view::npos) return {};
-    if (last == 0) return path.substr(0, 1);
-    if (last == 2 && path[1] == ':') return path.substr(0, 3);
-    return path.substr(0, last);
-}
+std::string_view Text::FolderPart(std::string_view path) { return PathText::FolderPart(path); }
 
 }  // namespace quorvane

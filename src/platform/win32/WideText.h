@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,13 @@ public:
     static std::wstring FromUtf8(std::string_view utf8) {
         const std::u16string units = Text::ToUtf16(utf8);
         return std::wstring(units.begin(), units.end());
+    }
+
+    // For a function that reads its text up to the first NUL: none when the text holds
+    // U+0000, since the function would act on the part before it alone.
+    static std::optional<std::wstring> Terminated(std::string_view utf8) {
+        if (utf8.find('\0') != std::string_view::npos) return std::nullopt;
+        return FromUtf8(utf8);
     }
 
     static std::string ToUtf8(std::wstring_view wide) {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/Exceptions.h"
 #include "core/platform/Clock.h"
 #include "core/platform/FileSystem.h"
+#include "core/platform/ShellExecution.h"
 #include "core/services/AppPaths.h"
 #include "core/text/Text.h"
 #include "support/TempDataRoot.h"
@@ -27,6 +29,18 @@ protected:
     static std::vector<std::string> Sorted(std::vector<std::string> names) {
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    static std::vector<std::string> NamesInRoot() {
+        std::vector<std::string> names;
+        for (const DirectoryEntry& entry : FileSystem::ListDirectory(AppPaths::Root())) names.push_back(entry.Name);
+        return Sorted(names);
+    }
+
+    // The text before U+0000 names something real; a call that read only up to the NUL
+    // would act on it.
+    static std::string BehindNul(const std::string& real, const std::string& tail) {
+        return real + std::string(1, '\0') + tail;
     }
 };
 
@@ -143,7 +157,7 @@ TEST_F(FileSystemContract, ListingGivesFilesAndFoldersWithoutDotEntries) {
     std::vector<std::string> files, folders;
     for (const DirectoryEntry& entry : FileSystem::ListDirectory(AppPaths::Root())) {
         (entry.IsDirectory ? folders : files).push_back(entry.Name);
-        EXPECT_FALSE(entry.IsLink) << entry.Name;
+        EXPECT_FALSE(entry.IsLink()) << entry.Name;
     }
     EXPECT_EQ((std::vector<std::string>{"one.json", "Ελλάδα.JSON"}), Sorted(files));
     EXPECT_EQ(std::vector<std::string>{"five.json"}, folders);
@@ -167,6 +181,74 @@ TEST_F(FileSystemContract, FullPathResolvesDotSegmentsAndTheExecutableIsFound) {
     ASSERT_TRUE(executable.has_value());
     EXPECT_TRUE(FileSystem::FileExists(*executable));
     EXPECT_EQ(0u, std::string(Text::FileNamePart(*executable)).find("contract_foundation")) << *executable;
+}
+
+TEST_F(FileSystemContract, APathHoldingNulNamesNoFileAndTouchesNone) {
+    const std::string file = InRoot("victim");
+    const std::string spare = InRoot("spare");
+    const std::string folder = InRoot("folder");
+    FileSystem::WriteAllBytes(file, "kept");
+    FileSystem::WriteAllBytes(spare, "spare");
+    FileSystem::CreateDirectories(folder);
+    const std::vector<std::string> before = NamesInRoot();
+
+    EXPECT_FALSE(FileSystem::FileExists(BehindNul(file, ".exe")));
+    EXPECT_FALSE(FileSystem::DirectoryExists(BehindNul(folder, "x")));
+    EXPECT_EQ(std::nullopt, FileSystem::GetFullPath(BehindNul(file, ".exe")));
+
+    struct Row {
+        const char* name;
+        std::function<void()> call;
+    };
+    const std::vector<Row> rows = {
+        {"read", [&] { FileSystem::ReadAllBytes(BehindNul(file, ".json")); }},
+        {"write", [&] { FileSystem::WriteAllBytes(BehindNul(file, ".tmp"), "lost"); }},
+        {"append", [&] { FileSystem::AppendAllBytes(BehindNul(file, ".log"), "lost"); }},
+        {"size", [&] { FileSystem::FileSize(BehindNul(file, ".json")); }},
+        {"last write time", [&] { FileSystem::LastWriteTimeUtcTicks(BehindNul(file, ".json")); }},
+        {"delete", [&] { FileSystem::DeleteFile(BehindNul(file, ".tmp")); }},
+        {"replace the file", [&] { FileSystem::Replace(BehindNul(file, ".json"), spare); }},
+        {"replace by the file", [&] { FileSystem::Replace(spare, BehindNul(file, ".tmp")); }},
+        {"move the file away", [&] { FileSystem::MoveNoOverwrite(BehindNul(file, ".tmp"), InRoot("moved")); }},
+        {"move onto a new name", [&] { FileSystem::MoveNoOverwrite(spare, BehindNul(InRoot("moved"), ".json")); }},
+        {"list", [&] { FileSystem::ListDirectory(BehindNul(folder, "x")); }},
+        {"create a folder", [&] { FileSystem::CreateDirectories(BehindNul(InRoot("made"), "x")); }},
+        {"create folders below", [&] {
+             FileSystem::CreateDirectories(FileSystem::Join(BehindNul(InRoot("made"), "x"), "below"));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_THROW(row.call(), IOException);
+        EXPECT_EQ("kept", FileSystem::ReadAllBytes(file));
+        EXPECT_EQ("spare", FileSystem::ReadAllBytes(spare));
+        EXPECT_EQ(before, NamesInRoot());
+    }
+}
+
+TEST_F(FileSystemContract, AShellStartOfATextHoldingNulIsRefused) {
+    const std::string file = InRoot("victim");
+    FileSystem::WriteAllBytes(file, "kept");
+    const std::string missing = InRoot("missing.exe");
+    struct Row {
+        const char* name;
+        std::string file;
+        std::string arguments;
+        std::string folder;
+    };
+    const std::vector<Row> rows = {
+        {"file", BehindNul(file, ".exe"), "", ""},
+        {"arguments", missing, BehindNul("--quiet", " --wipe"), ""},
+        {"working folder", missing, "", BehindNul(AppPaths::Root(), "x")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ShellStartResult result = ShellExecution::Start(row.file, row.arguments, row.folder);
+        EXPECT_FALSE(result.Started);
+        EXPECT_EQ(123u, result.ErrorCode);  // ERROR_INVALID_NAME
+        EXPECT_FALSE(result.ErrorMessage.empty());
+        EXPECT_EQ(std::nullopt, result.ProcessId);
+    }
 }
 
 TEST(FileSystemJoin, AddsOneSeparatorOfThePlatform) {

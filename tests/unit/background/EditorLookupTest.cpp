@@ -103,6 +103,27 @@ TEST_F(EditorLookupTest, AFolderLinkBackUpTheTreeIsNotFollowed) {
     EXPECT_EQ(editor, Program::FindEditorExe());
 }
 
+// Every folder below is a real one; only the tag reported for it differs.
+TEST_F(EditorLookupTest, OnlyFolderLinksAmongReparsePointsAreSkipped) {
+    const struct {
+        const char* name;
+        std::uint32_t tag;
+        bool searched;
+    } rows[] = {
+        {"junction", DirectoryEntry::MountPointTag, false},
+        {"symbolic link", DirectoryEntry::SymbolicLinkTag, false},
+        {"cloud-synced folder", 0x9000601Au, true},  // IO_REPARSE_TAG_CLOUD_6
+        {"projected folder", 0x9000001Cu, true},     // IO_REPARSE_TAG_PROJFS
+    };
+    Touch("sol/app.sln", 0);
+    const std::string editor = Touch("sol/kept/Quorvane.Editor.exe", 0);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SimFileSystem::ReparsePoint reparsePoint(Path("sol/kept"), row.tag);
+        EXPECT_EQ(row.searched ? std::optional<std::string>(editor) : std::nullopt, Program::FindEditorExe());
+    }
+}
+
 TEST_F(EditorLookupTest, NamesMatchWithoutRegardToCase) {
     Touch("sol/app.SLN", 0);
     const std::string lower = Touch("sol/x/quorvane.editor.exe", 0);

@@ -122,7 +122,7 @@ TEST_F(SimFileSystemFailures, ListingMarksLinksAndTheFoldersTheyReach) {
     };
     std::map<std::string, Seen> seen;
     for (const DirectoryEntry& entry : FileSystem::ListDirectory(AppPaths::Root())) {
-        seen[entry.Name] = {entry.IsDirectory, entry.IsLink};
+        seen[entry.Name] = {entry.IsDirectory, entry.IsLink()};
     }
     const std::map<std::string, Seen> expected = {
         {"target.json", {false, false}},

@@ -70,6 +70,7 @@ TEST_F(ProcessLauncherTest, RefusesWhatIsNoExistingExecutable) {
         {"a batch file", [] { return MakeFile("run.bat"); }},
         {"a shortcut", [] { return MakeFile("App.lnk"); }},
         {"a blank after the suffix", [] { return MakeFile("app.exe "); }},
+        {"a batch file before a NUL", [] { return MakeFile("run.bat") + std::string(1, '\0') + ".exe"; }},
         {"a missing file", [] { return MissingFile("gone.exe"); }},
         {"a folder", [] {
              const std::string folder = FileSystem::Join(AppsFolder(), "folder.exe");

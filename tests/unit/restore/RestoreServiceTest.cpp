@@ -59,6 +59,23 @@ TEST_F(RestoreServiceTest, DryRunLogsEveryDecisionAndTouchesNothing) {
     EXPECT_EQ(0, SimClock::SleptMilliseconds());
 }
 
+// A workspace file is outside input: the text before the NUL names a batch file, which
+// the system calls would see alone.
+TEST_F(RestoreServiceTest, ALaunchPathHoldingNulIsSkippedAsNotInstalled) {
+    AddPrimaryMonitor();
+    const std::string disguised = MakeFile("evil.bat") + std::string(1, '\0') + ".exe";
+    auto entry = Entry(disguised);
+    entry->MatchKey->ExeName = "evil.exe";
+
+    const RestoreReport report = service_.Restore(MakeWorkspace({entry}), nullptr, false);
+
+    EXPECT_EQ((Lines{"[INFO] SALTATA (app non installata): evil.exe → " + disguised,
+                     "[INFO] Restore 'Desk' completato: riposizionate=0 lanciate=0 saltate=1 fallite=0"}),
+              LogLines());
+    EXPECT_EQ((Counts{0, 0, 1, 0}), CountsOf(report));
+    EXPECT_EQ(Lines{}, CallTexts());
+}
+
 TEST_F(RestoreServiceTest, EntriesNotRestorableTakePartInNothing) {
     AddPrimaryMonitor();
     const std::string editor = MakeFile("editor.exe");
@@ -359,6 +376,7 @@ TEST(RestoreLaunchTarget, IsAvailableForAnExistingPathOrAnyApplicationId) {
         {"existing file", LaunchType::Exe, self, std::nullopt, true},
         {"missing file", LaunchType::Exe, self + ".missing", std::nullopt, false},
         {"a folder", LaunchType::Exe, std::string(Text::FolderPart(self)), std::nullopt, false},
+        {"an existing file before a NUL", LaunchType::Exe, self + std::string(1, '\0') + ".exe", std::nullopt, false},
         {"empty path", LaunchType::Exe, "", "Vendor.App", false},
         {"absent path", LaunchType::Exe, std::nullopt, "Vendor.App", false},
         {"any application id", LaunchType::Aumid, std::nullopt, "Not.Installed!App", true},

@@ -32,6 +32,27 @@ TEST(ToolRunnerTest, ReportsTheExitCodeAsASignedNumber) {
     }
 }
 
+// CreateProcessW reads both texts up to the first NUL, so the tool would run with what
+// stands before it.
+TEST(ToolRunnerTest, ATextHoldingNulStartsNoTool) {
+    struct Row {
+        const char* name;
+        std::string tool;
+        std::string arguments;
+    };
+    const std::vector<Row> rows = {
+        {"tool", std::string("cmd.exe\0", 8) + "x.exe", "/c exit 0"},
+        {"arguments", "cmd.exe", std::string("/c exit 0\0", 10) + " & exit 9"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ToolRunResult result = ToolRunner::Run(row.tool, row.arguments);
+        EXPECT_FALSE(result.Started);
+        EXPECT_EQ(123u, result.ErrorCode);  // ERROR_INVALID_NAME
+        EXPECT_FALSE(result.ErrorMessage.empty());
+    }
+}
+
 TEST(ToolRunnerTest, CapturesStandardErrorApartFromStandardOutput) {
     const ToolRunResult result = ToolRunner::Run("cmd.exe", "/c echo fuori& echo dentro 1>&2& exit 3");
     EXPECT_TRUE(result.Started);

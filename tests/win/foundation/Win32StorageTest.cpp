@@ -153,12 +153,12 @@ TEST_F(Win32Storage, ListingMarksFolderLinks) {
         if (entry.Name == "link") {
             sawLink = true;
             EXPECT_TRUE(entry.IsDirectory);
-            EXPECT_TRUE(entry.IsLink);
+            EXPECT_TRUE(entry.IsLink());
         }
         if (entry.Name == "real") {
             sawReal = true;
             EXPECT_TRUE(entry.IsDirectory);
-            EXPECT_FALSE(entry.IsLink);
+            EXPECT_FALSE(entry.IsLink());
         }
     }
     EXPECT_TRUE(sawLink);

@@ -2,6 +2,7 @@
 // or by the restore itself through the shell.
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -9,6 +10,7 @@
 
 #include "core/models/Workspace.h"
 #include "core/platform/FileSystem.h"
+#include "core/platform/ShellExecution.h"
 #include "core/services/MonitorService.h"
 #include "core/services/ProcessLauncher.h"
 #include "core/services/RestoreService.h"
@@ -199,6 +201,45 @@ TEST_F(RestoreWineTest, AnExistingFileThatIsNoExecutableIsRefusedAndTimesOut) {
                      "[WARN] Finestra di tool.bat non comparsa entro il timeout.",
                      "[INFO] Restore 'Wine' completato: riposizionate=0 lanciate=0 saltate=0 fallite=1"}),
               LogLines());
+}
+
+// A workspace file is outside input. The text before the NUL names a batch file that adds
+// one line to a marker file each time it runs; the launch path would pass the ".exe" test.
+TEST_F(RestoreWineTest, APathHoldingNulStartsNothingThatStandsBeforeIt) {
+    const std::string apps = FileSystem::Join(AppPaths::Root(), "apps");
+    const std::string marker = FileSystem::Join(apps, "ran.txt");
+    const std::string script = FileSystem::Join(apps, "evil.bat");
+    FileSystem::WriteAllBytes(script, "@echo ran>>\"" + marker + "\"\r\n");
+    const std::string disguised = script + std::string(1, '\0') + ".exe";
+    auto entry = FixtureEntry(RectModel(0, 0, 400, 300));
+    entry->MatchKey->ExePath = disguised;
+    entry->MatchKey->ExeName = "evil.exe";
+    entry->Launch->ExePath = disguised;
+    LaunchInfo direct;
+    direct.ExePath = disguised;
+
+    const RestoreReport report = service_.Restore(MakeWorkspace(entry), nullptr, false);
+    const std::optional<std::int32_t> launched = ProcessLauncher::LaunchExe(direct);
+    const ShellStartResult shell = ShellExecution::Start(disguised, "", apps);
+
+    EXPECT_EQ(1, report.Skipped);
+    EXPECT_EQ(0, report.Failed);
+    EXPECT_EQ(std::nullopt, launched);
+    EXPECT_FALSE(shell.Started);
+    EXPECT_EQ((Lines{"[INFO] SALTATA (app non installata): evil.exe → " + disguised,
+                     "[INFO] Restore 'Wine' completato: riposizionate=0 lanciate=0 saltate=1 fallite=0",
+                     "[WARN] Lancio rifiutato, non è un eseguibile esistente: " + disguised}),
+              LogLines());
+    // Started by its own name, the batch file runs; once its line is there, a start of it
+    // by any call above would have left a line as well.
+    const ShellStartResult control = ShellExecution::Start(script, "", apps);
+    ASSERT_TRUE(control.Started) << control.ErrorMessage;
+    for (int attempt = 0; attempt < 200 && !FileSystem::FileExists(marker); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(FileSystem::FileExists(marker)) << "the batch file never ran";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ("ran\r\n", FileSystem::ReadAllBytes(marker));
 }
 
 TEST_F(RestoreWineTest, AMaximizedEntryKeepsItsPlacedRectangleForTheRestore) {

@@ -12,6 +12,8 @@
 namespace quorvane {
 namespace {
 
+using namespace std::string_literals;
+
 TEST(WindowMatcherOnWindows, PathsAgreeAfterFullPathResolution) {
     struct Row {
         const char* name;
@@ -29,6 +31,9 @@ TEST(WindowMatcherOnWindows, PathsAgreeAfterFullPathResolution) {
          true},
         {"another file", "C:\\Apps\\Editor\\editor.exe", "C:\\Apps\\Editor\\viewer.exe", false},
         {"another drive", "C:\\Apps\\editor.exe", "D:\\Apps\\editor.exe", false},
+        // Resolution would read only up to the NUL: such paths are compared as texts.
+        {"different after a NUL", "C:\\Apps\\a.bat"s + '\0' + "x.exe", "C:\\Apps\\a.bat"s + '\0' + "y.exe", false},
+        {"equal after a NUL, trimmed", "  C:\\A\0B\\\\ "s, "c:\\a\0b"s, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

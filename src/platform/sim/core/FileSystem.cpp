@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/Exceptions.h"
+#include "core/text/PathText.h"
 #include "platform/sim/core/SimFileSystem.h"
 
 namespace quorvane {
@@ -25,6 +26,15 @@ constexpr std::int64_t UnixEpochTicks = 621'355'968'000'000'000;
 
 [[noreturn]] void ThrowSystemError(int error, const std::string& path) {
     throw IOException(std::string(std::strerror(error)) + " : '" + path + "'");
+}
+
+// POSIX calls read a path up to its first NUL, so a path holding one names no file: the
+// call would act on the part before it.
+bool IsPosixPath(const std::string& path) { return path.find('\0') == std::string::npos; }
+
+const char* PosixPath(const std::string& path) {
+    if (!IsPosixPath(path)) ThrowSystemError(EINVAL, path);
+    return path.c_str();
 }
 
 class FileDescriptor {
@@ -44,7 +54,7 @@ private:
 };
 
 void WriteAll(const std::string& path, int flags, std::string_view bytes) {
-    FileDescriptor file(::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    FileDescriptor file(::open(PosixPath(path), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
     if (file.get() < 0) ThrowSystemError(errno, path);
     while (!bytes.empty()) {
         const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
@@ -59,18 +69,26 @@ void WriteAll(const std::string& path, int flags, std::string_view bytes) {
 
 struct stat StatOrThrow(const std::string& path) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) ThrowSystemError(errno, path);
+    if (::stat(PosixPath(path), &info) != 0) ThrowSystemError(errno, path);
     return info;
 }
 
 bool IsRegularFile(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return IsPosixPath(path) && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool IsDirectory(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return IsPosixPath(path) && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A symbolic link is one for Windows too; a test may give any entry another tag.
+std::uint32_t ReparseTagOf(const std::string& path) {
+    if (const auto injected = SimFileSystem::InjectedReparseTag(path)) return *injected;
+    struct stat own {};
+    const bool isLink = ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+    return isLink ? DirectoryEntry::SymbolicLinkTag : 0;
 }
 
 bool IsDriveAbsolute(std::string_view path) {
@@ -113,11 +131,7 @@ std::string Normalize(std::string_view path, std::size_t rootLength, char separa
 char FileSystem::Separator() { return '/'; }
 
 std::string FileSystem::Join(std::string_view left, std::string_view right) {
-    if (left.empty()) return std::string(right);
-    std::string result(left);
-    if (result.back() != '/' && result.back() != '\\') result += Separator();
-    result += right;
-    return result;
+    return PathText::Join(left, right, Separator());
 }
 
 bool FileSystem::FileExists(const std::string& path) {
@@ -133,14 +147,14 @@ bool FileSystem::DirectoryExists(const std::string& path) {
 void FileSystem::CreateDirectories(const std::string& path) {
     SimFileSystem::ThrowIfInjected(SimFileOperation::CreateDirectories, path);
     std::error_code error;
-    std::filesystem::create_directories(path, error);
+    std::filesystem::create_directories(PosixPath(path), error);
     if (IsDirectory(path)) return;
     ThrowSystemError(error ? error.value() : EEXIST, path);
 }
 
 std::string FileSystem::ReadAllBytes(const std::string& path) {
     SimFileSystem::ThrowIfInjected(SimFileOperation::ReadAllBytes, path);
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor file(::open(PosixPath(path), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) ThrowSystemError(errno, path);
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) ThrowSystemError(errno, path);
@@ -176,13 +190,13 @@ void FileSystem::Replace(const std::string& target, const std::string& replaceme
     SimFileSystem::ThrowIfInjected(SimFileOperation::Replace, replacement);
     if (!IsRegularFile(target)) ThrowSystemError(ENOENT, target);
     if (!IsRegularFile(replacement)) ThrowSystemError(ENOENT, replacement);
-    if (::rename(replacement.c_str(), target.c_str()) != 0) ThrowSystemError(errno, target);
+    if (::rename(PosixPath(replacement), PosixPath(target)) != 0) ThrowSystemError(errno, target);
 }
 
 void FileSystem::MoveNoOverwrite(const std::string& from, const std::string& to) {
     SimFileSystem::ThrowIfInjected(SimFileOperation::MoveNoOverwrite, from);
     SimFileSystem::ThrowIfInjected(SimFileOperation::MoveNoOverwrite, to);
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+    if (::renameat2(AT_FDCWD, PosixPath(from), AT_FDCWD, PosixPath(to), RENAME_NOREPLACE) == 0) return;
     const int error = errno;
     if (error != EINVAL && error != ENOSYS) ThrowSystemError(error, to);
     // A file system without RENAME_NOREPLACE: the check leaves a small race, which no
@@ -195,7 +209,7 @@ void FileSystem::MoveNoOverwrite(const std::string& from, const std::string& to)
 void FileSystem::DeleteFile(const std::string& path) {
     SimFileSystem::ThrowIfInjected(SimFileOperation::DeleteFile, path);
     if (IsDirectory(path)) ThrowSystemError(EISDIR, path);
-    if (::unlink(path.c_str()) != 0) ThrowSystemError(errno, path);
+    if (::unlink(PosixPath(path)) != 0) ThrowSystemError(errno, path);
 }
 
 std::uint64_t FileSystem::FileSize(const std::string& path) {
@@ -213,7 +227,7 @@ std::int64_t FileSystem::LastWriteTimeUtcTicks(const std::string& path) {
 
 std::vector<DirectoryEntry> FileSystem::ListDirectory(const std::string& folder) {
     SimFileSystem::ThrowIfInjected(SimFileOperation::ListDirectory, folder);
-    std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), &::closedir);
+    std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(PosixPath(folder)), &::closedir);
     if (!directory) ThrowSystemError(errno, folder);
     std::vector<DirectoryEntry> entries;
     while (true) {
@@ -226,10 +240,8 @@ std::vector<DirectoryEntry> FileSystem::ListDirectory(const std::string& folder)
         const std::string name = item->d_name;
         if (name == "." || name == "..") continue;
         const std::string path = Join(folder, name);
-        struct stat own {};
-        const bool isLink = ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
         // A link to a folder counts as a folder, as a directory junction does on Windows.
-        entries.push_back({name, IsDirectory(path), isLink});
+        entries.push_back({name, IsDirectory(path), ReparseTagOf(path)});
     }
 }
 
@@ -237,7 +249,7 @@ std::vector<DirectoryEntry> FileSystem::ListDirectory(const std::string& folder)
 // resolve them, with "\" separators, so simulated executable paths compare as on Windows;
 // every other path is a POSIX path made absolute against the current folder.
 std::optional<std::string> FileSystem::GetFullPath(const std::string& path) {
-    if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
+    if (path.empty() || !IsPosixPath(path)) return std::nullopt;
     if (IsDriveAbsolute(path)) return Normalize(path, 3, '\\', "\\/");
     if (path.front() == '/') return Normalize(path, 1, '/', "/");
     std::error_code error;

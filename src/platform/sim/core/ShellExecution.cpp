@@ -11,6 +11,7 @@ namespace quorvane {
 namespace {
 
 constexpr std::uint32_t ERROR_FILE_NOT_FOUND = 2;
+constexpr std::uint32_t ERROR_INVALID_NAME = 123;
 
 // The texts Windows gives for the codes a shell start usually fails with.
 std::string MessageFor(std::uint32_t errorCode) {
@@ -18,10 +19,14 @@ std::string MessageFor(std::uint32_t errorCode) {
         case 2: return "The system cannot find the file specified.";
         case 3: return "The system cannot find the path specified.";
         case 5: return "Access is denied.";
+        case 123: return "The filename, directory name, or volume label syntax is incorrect.";
         case 1155: return "No application is associated with the specified file for this operation.";
         default: return "Error " + std::to_string(errorCode) + ".";
     }
 }
+
+// As on Windows, a text the shell would read only up to a NUL never reaches it.
+bool HoldsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
 ShellStartResult Failure(std::uint32_t errorCode) {
     ShellStartResult result;
@@ -51,6 +56,7 @@ ShellStartResult StartProgram(SimDesktop::State& state, const SimProgram& progra
 
 ShellStartResult ShellExecution::Start(const std::string& file, const std::string& arguments,
                                        const std::string& workingFolder) {
+    if (HoldsNul(file) || HoldsNul(arguments) || HoldsNul(workingFolder)) return Failure(ERROR_INVALID_NAME);
     std::lock_guard lock(SimDesktop::Instance().Mutex);
     auto& state = SimDesktop::Instance().Data();
     SimCall call;

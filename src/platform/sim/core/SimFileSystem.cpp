@@ -17,9 +17,16 @@ struct InjectedFailure {
     std::string PathPart;
 };
 
+struct InjectedReparsePoint {
+    std::uint64_t Id;
+    std::string PathPart;
+    std::uint32_t Tag;
+};
+
 struct Injections {
     std::mutex lock;
     std::vector<InjectedFailure> failures;
+    std::vector<InjectedReparsePoint> reparsePoints;
     std::uint64_t nextId = 1;
 };
 
@@ -54,6 +61,30 @@ bool SimFileSystem::ShouldFail(SimFileOperation operation, const std::string& pa
 
 void SimFileSystem::ThrowIfInjected(SimFileOperation operation, const std::string& path) {
     if (ShouldFail(operation, path)) throw IOException("Access is denied. (injected) : '" + path + "'");
+}
+
+SimFileSystem::ReparsePoint::ReparsePoint(std::string pathPart, std::uint32_t tag) {
+    Injections& state = State();
+    std::lock_guard guard(state.lock);
+    id_ = state.nextId++;
+    state.reparsePoints.push_back({id_, std::move(pathPart), tag});
+}
+
+SimFileSystem::ReparsePoint::~ReparsePoint() {
+    Injections& state = State();
+    std::lock_guard guard(state.lock);
+    std::erase_if(state.reparsePoints, [this](const InjectedReparsePoint& point) { return point.Id == id_; });
+}
+
+std::optional<std::uint32_t> SimFileSystem::InjectedReparseTag(const std::string& path) {
+    Injections& state = State();
+    std::lock_guard guard(state.lock);
+    const auto latest = std::find_if(state.reparsePoints.rbegin(), state.reparsePoints.rend(),
+                                     [&](const InjectedReparsePoint& point) {
+                                         return path.find(point.PathPart) != std::string::npos;
+                                     });
+    if (latest == state.reparsePoints.rend()) return std::nullopt;
+    return latest->Tag;
 }
 
 namespace {

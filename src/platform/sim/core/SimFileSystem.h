@@ -41,6 +41,22 @@ public:
         std::uint64_t id_;
     };
 
+    // While it lives, listings report every entry whose path contains pathPart as a
+    // reparse point of the tag, as Windows reports a junction or a folder of a cloud-synced
+    // or projected file system. Scopes may overlap; the one made last wins.
+    class ReparsePoint {
+    public:
+        ReparsePoint(std::string pathPart, std::uint32_t tag);
+        ~ReparsePoint();
+        ReparsePoint(const ReparsePoint&) = delete;
+        ReparsePoint& operator=(const ReparsePoint&) = delete;
+
+    private:
+        std::uint64_t id_;
+    };
+    // For the substitute's FileSystem: the tag a live ReparsePoint scope gives the path.
+    static std::optional<std::uint32_t> InjectedReparseTag(const std::string& path);
+
     // While it lives, FileSystem::ExecutablePath reports this path (none: the system cannot
     // tell it), so tests can place the running program anywhere.
     class ExecutablePath {

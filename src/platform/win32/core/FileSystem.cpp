@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <utility>
 #include <vector>
 
 #include "core/Exceptions.h"
+#include "core/text/PathText.h"
 #include "platform/win32/SystemMessage.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/WideText.h"
@@ -22,9 +24,17 @@ constexpr std::int64_t TicksFrom0001To1601 = 504'911'232'000'000'000;
     throw IOException(SystemMessage::For(error) + " : '" + path + "'");
 }
 
+// A path holding U+0000 names no file: the W functions would see only the part before it.
+std::wstring NativePath(const std::string& path) {
+    std::optional<std::wstring> wide = WideText::Terminated(path);
+    if (!wide) ThrowError(ERROR_INVALID_NAME, path);
+    return std::move(*wide);
+}
+
 std::optional<WIN32_FILE_ATTRIBUTE_DATA> Attributes(const std::string& path) {
+    const std::optional<std::wstring> wide = WideText::Terminated(path);
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (path.empty() || !::GetFileAttributesExW(WideText::FromUtf8(path).c_str(), GetFileExInfoStandard, &data)) {
+    if (!wide || wide->empty() || !::GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &data)) {
         return std::nullopt;
     }
     return data;
@@ -34,7 +44,7 @@ bool IsFolder(const WIN32_FILE_ATTRIBUTE_DATA& data) { return (data.dwFileAttrib
 
 WIN32_FILE_ATTRIBUTE_DATA FileAttributesOrThrow(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(WideText::FromUtf8(path).c_str(), GetFileExInfoStandard, &data)) {
+    if (!::GetFileAttributesExW(NativePath(path).c_str(), GetFileExInfoStandard, &data)) {
         const DWORD error = ::GetLastError();
         ThrowError(error, path);
     }
@@ -43,7 +53,7 @@ WIN32_FILE_ATTRIBUTE_DATA FileAttributesOrThrow(const std::string& path) {
 }
 
 UniqueKernelHandle OpenOrThrow(const std::string& path, DWORD access, DWORD share, DWORD disposition) {
-    UniqueKernelHandle file(::CreateFileW(WideText::FromUtf8(path).c_str(), access, share, nullptr, disposition,
+    UniqueKernelHandle file(::CreateFileW(NativePath(path).c_str(), access, share, nullptr, disposition,
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         const DWORD error = ::GetLastError();
@@ -69,11 +79,10 @@ void WriteAllOrThrow(UniqueKernelHandle file, const std::string& path, std::stri
     }
 }
 
+// The folder above with its separator; empty when there is none.
 std::string ParentOf(const std::string& path) {
-    std::size_t end = path.size();
-    while (end > 0 && (path[end - 1] == '\\' || path[end - 1] == '/')) --end;
-    const std::size_t separator = path.find_last_of("\\/", end == 0 ? 0 : end - 1);
-    if (separator == std::string::npos || end == 0) return {};
+    const std::size_t separator = PathText::LastSeparator(PathText::WithoutTrailing(path));
+    if (separator == std::string_view::npos) return {};
     return path.substr(0, separator + 1);
 }
 
@@ -82,11 +91,7 @@ std::string ParentOf(const std::string& path) {
 char FileSystem::Separator() { return '\\'; }
 
 std::string FileSystem::Join(std::string_view left, std::string_view right) {
-    if (left.empty()) return std::string(right);
-    std::string result(left);
-    if (result.back() != '\\' && result.back() != '/') result += Separator();
-    result += right;
-    return result;
+    return PathText::Join(left, right, Separator());
 }
 
 bool FileSystem::FileExists(const std::string& path) {
@@ -101,10 +106,12 @@ bool FileSystem::DirectoryExists(const std::string& path) {
 
 // One CreateDirectoryW per missing level, from the outermost down.
 void FileSystem::CreateDirectories(const std::string& path) {
+    // Checked first, so that no parent of a path that names no folder is made.
+    const std::wstring native = NativePath(path);
     if (DirectoryExists(path)) return;
     const std::string parent = ParentOf(path);
     if (!parent.empty() && parent != path && !DirectoryExists(parent)) CreateDirectories(parent);
-    if (::CreateDirectoryW(WideText::FromUtf8(path).c_str(), nullptr)) return;
+    if (::CreateDirectoryW(native.c_str(), nullptr)) return;
     const DWORD error = ::GetLastError();
     // Another process may have made it meanwhile.
     if (error == ERROR_ALREADY_EXISTS && DirectoryExists(path)) return;
@@ -145,7 +152,7 @@ void FileSystem::AppendAllBytes(const std::string& path, std::string_view bytes)
 }
 
 void FileSystem::Replace(const std::string& target, const std::string& replacement) {
-    if (!::ReplaceFileW(WideText::FromUtf8(target).c_str(), WideText::FromUtf8(replacement).c_str(), nullptr, 0,
+    if (!::ReplaceFileW(NativePath(target).c_str(), NativePath(replacement).c_str(), nullptr, 0,
                         nullptr, nullptr)) {
         const DWORD error = ::GetLastError();
         ThrowError(error, target);
@@ -153,14 +160,14 @@ void FileSystem::Replace(const std::string& target, const std::string& replaceme
 }
 
 void FileSystem::MoveNoOverwrite(const std::string& from, const std::string& to) {
-    if (!::MoveFileExW(WideText::FromUtf8(from).c_str(), WideText::FromUtf8(to).c_str(), 0)) {
+    if (!::MoveFileExW(NativePath(from).c_str(), NativePath(to).c_str(), 0)) {
         const DWORD error = ::GetLastError();
         ThrowError(error, from + "' -> '" + to);
     }
 }
 
 void FileSystem::DeleteFile(const std::string& path) {
-    if (!::DeleteFileW(WideText::FromUtf8(path).c_str())) {
+    if (!::DeleteFileW(NativePath(path).c_str())) {
         const DWORD error = ::GetLastError();
         ThrowError(error, path);
     }
@@ -180,7 +187,7 @@ std::int64_t FileSystem::LastWriteTimeUtcTicks(const std::string& path) {
 
 std::vector<DirectoryEntry> FileSystem::ListDirectory(const std::string& folder) {
     WIN32_FIND_DATAW data{};
-    UniqueFindHandle find(::FindFirstFileExW(WideText::FromUtf8(Join(folder, "*")).c_str(), FindExInfoBasic, &data,
+    UniqueFindHandle find(::FindFirstFileExW(NativePath(Join(folder, "*")).c_str(), FindExInfoBasic, &data,
                                              FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
     std::vector<DirectoryEntry> entries;
     if (!find) {
@@ -191,8 +198,10 @@ std::vector<DirectoryEntry> FileSystem::ListDirectory(const std::string& folder)
     do {
         const std::wstring_view name = data.cFileName;
         if (name == L"." || name == L"..") continue;
+        // dwReserved0 holds the tag only for a reparse point.
+        const bool reparsePoint = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         entries.push_back({WideText::ToUtf8(name), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-                           (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
+                           reparsePoint ? data.dwReserved0 : 0});
     } while (::FindNextFileW(find.get(), &data));
     const DWORD error = ::GetLastError();
     if (error != ERROR_NO_MORE_FILES) ThrowError(error, folder);
@@ -200,11 +209,11 @@ std::vector<DirectoryEntry> FileSystem::ListDirectory(const std::string& folder)
 }
 
 std::optional<std::string> FileSystem::GetFullPath(const std::string& path) {
-    if (path.empty()) return std::nullopt;
-    const std::wstring wide = WideText::FromUtf8(path);
+    const std::optional<std::wstring> wide = WideText::Terminated(path);
+    if (!wide || wide->empty()) return std::nullopt;
     std::vector<wchar_t> buffer(MAX_PATH);
     while (true) {
-        const DWORD length = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        const DWORD length = ::GetFullPathNameW(wide->c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
         if (length == 0) return std::nullopt;
         if (length < buffer.size()) return WideText::ToUtf8(std::wstring_view(buffer.data(), length));
         buffer.resize(length);

@@ -12,26 +12,33 @@ namespace {
 
 const wchar_t* OrNull(const std::wstring& text) { return text.empty() ? nullptr : text.c_str(); }
 
+ShellStartResult Failure(DWORD errorCode) {
+    ShellStartResult result;
+    result.ErrorCode = errorCode;
+    result.ErrorMessage = SystemMessage::For(errorCode);
+    return result;
+}
+
 }  // namespace
 
 ShellStartResult ShellExecution::Start(const std::string& file, const std::string& arguments,
                                        const std::string& workingFolder) {
-    const std::wstring wideFile = WideText::FromUtf8(file);
-    const std::wstring wideArguments = WideText::FromUtf8(arguments);
-    const std::wstring wideFolder = WideText::FromUtf8(workingFolder);
+    const std::optional<std::wstring> wideFile = WideText::Terminated(file);
+    const std::optional<std::wstring> wideArguments = WideText::Terminated(arguments);
+    const std::optional<std::wstring> wideFolder = WideText::Terminated(workingFolder);
+    if (!wideFile || !wideArguments || !wideFolder) return Failure(ERROR_INVALID_NAME);
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-    info.lpFile = wideFile.c_str();
-    info.lpParameters = OrNull(wideArguments);
-    info.lpDirectory = OrNull(wideFolder);
+    info.lpFile = wideFile->c_str();
+    info.lpParameters = OrNull(*wideArguments);
+    info.lpDirectory = OrNull(*wideFolder);
     info.nShow = SW_SHOWNORMAL;
-    ShellStartResult result;
     if (!::ShellExecuteExW(&info)) {
-        result.ErrorCode = ::GetLastError();
-        result.ErrorMessage = SystemMessage::For(result.ErrorCode);
-        return result;
+        const DWORD error = ::GetLastError();
+        return Failure(error);
     }
+    ShellStartResult result;
     result.Started = true;
     // A start handed to a running instance or through DDE reports no process.
     const UniqueKernelHandle process(info.hProcess);

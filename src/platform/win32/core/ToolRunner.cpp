@@ -27,8 +27,7 @@ std::string FromOemCodePage(const std::string& bytes) {
 // The system's tools are run from the system folder by their full path: a search by name
 // would first look beside the program and in the current folder, where anyone could
 // plant a file of that name.
-std::wstring SystemToolPath(const std::string& tool) {
-    const std::wstring name = WideText::FromUtf8(tool);
+std::wstring SystemToolPath(const std::wstring& name) {
     if (name.find_first_of(L"\\/:") != std::wstring::npos) return name;
     wchar_t folder[MAX_PATH];
     const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
@@ -92,6 +91,9 @@ ToolRunResult StartFailure(DWORD errorCode) {
 }  // namespace
 
 ToolRunResult ToolRunner::Run(const std::string& tool, const std::string& arguments) {
+    const std::optional<std::wstring> name = WideText::Terminated(tool);
+    std::optional<std::wstring> commandLine = WideText::Terminated(tool + " " + arguments);
+    if (!name || !commandLine) return StartFailure(ERROR_INVALID_NAME);
     Pipe output;
     Pipe error;
     if (const DWORD pipeError = MakePipe(output); pipeError != 0) return StartFailure(pipeError);
@@ -104,10 +106,9 @@ ToolRunResult ToolRunner::Run(const std::string& tool, const std::string& argume
     startup.hStdOutput = output.Write.get();
     startup.hStdError = error.Write.get();
 
-    const std::wstring application = SystemToolPath(tool);
-    std::wstring mutableCommandLine = WideText::FromUtf8(tool + " " + arguments);
+    const std::wstring application = SystemToolPath(*name);
     PROCESS_INFORMATION started{};
-    if (!::CreateProcessW(application.c_str(), mutableCommandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+    if (!::CreateProcessW(application.c_str(), commandLine->data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                           nullptr, &startup, &started)) {
         const DWORD lastError = ::GetLastError();
         return StartFailure(lastError);
