@@ -7,6 +7,7 @@
 #include "core/Exceptions.h"
 #include "core/models/DateTimeText.h"
 #include "core/models/JsonMemberNames.h"
+#include "core/text/Utf16Units.h"
 #include "core/text/Utf8Sequence.h"
 
 namespace quorvane {
@@ -126,7 +127,7 @@ std::optional<T> JsonReader::ReadRoot() {
 
 void JsonReader::Read(AppSettings& settings) {
     using N = JsonMemberNames;
-    ReadObject([&](std::string_view name) {
+    ReadObject(LoneSurrogates::Refuse, [&](std::string_view name) {
         if (name == N::AutoRestoreOnLogin) {
             settings.AutoRestoreOnLogin = ReadBool();
         } else if (name == N::ActiveWorkspaceId) {
@@ -160,7 +161,7 @@ void JsonReader::Read(AppSettings& settings) {
 
 void JsonReader::Read(Workspace& workspace) {
     using N = JsonMemberNames;
-    ReadObject([&](std::string_view name) {
+    ReadObject(LoneSurrogates::Refuse, [&](std::string_view name) {
         if (name == N::SchemaVersion) {
             workspace.SchemaVersion = ReadInt();
         } else if (name == N::Id) {
@@ -186,7 +187,7 @@ void JsonReader::Read(Workspace& workspace) {
 
 void JsonReader::Read(MonitorInfoModel& monitor) {
     using N = JsonMemberNames;
-    ReadObject([&](std::string_view name) {
+    ReadObject(LoneSurrogates::Refuse, [&](std::string_view name) {
         if (name == N::StableId) {
             ReadString(monitor.StableId);
         } else if (name == N::DeviceName) {
@@ -209,7 +210,7 @@ void JsonReader::Read(MonitorInfoModel& monitor) {
 // The computed members ("width", "centerX", ...) are skipped like unknown ones.
 void JsonReader::Read(RectModel& rect) {
     using N = JsonMemberNames;
-    ReadObject([&](std::string_view name) {
+    ReadObject(LoneSurrogates::Refuse, [&](std::string_view name) {
         if (name == N::Left) {
             rect.Left = ReadInt();
         } else if (name == N::Top) {
@@ -227,7 +228,7 @@ void JsonReader::Read(RectModel& rect) {
 
 void JsonReader::Read(WindowEntry& entry) {
     using N = JsonMemberNames;
-    ReadObject([&](std::string_view name) {
+    ReadObject(LoneSurrogates::Refuse, [&](std::string_view name) {
         if (name == N::MatchKey) {
             ReadOptionalObject(entry.MatchKey);
         } else if (name == N::Launch) {
@@ -251,7 +252,7 @@ void JsonReader::Read(WindowEntry& entry) {
 
 void JsonReader::Read(WindowMatchKey& key) {
     using N = JsonMemberNames;
-    ReadObject([&](std::string_view name) {
+    ReadObject(LoneSurrogates::Refuse, [&](std::string_view name) {
         if (name == N::ExePath) {
             ReadString(key.ExePath);
         } else if (name == N::ExeName) {
@@ -273,7 +274,7 @@ void JsonReader::Read(WindowMatchKey& key) {
 
 void JsonReader::Read(LaunchInfo& launch) {
     using N = JsonMemberNames;
-    ReadObject([&](std::string_view name) {
+    ReadObject(LoneSurrogates::Refuse, [&](std::string_view name) {
         if (name == N::Type) {
             launch.Type = ReadEnum<LaunchType>(EnumText::LaunchTypeNames);
         } else if (name == N::ExePath) {
@@ -293,7 +294,7 @@ void JsonReader::Read(LaunchInfo& launch) {
 
 void JsonReader::Read(PlacementInfo& placement) {
     using N = JsonMemberNames;
-    ReadObject([&](std::string_view name) {
+    ReadObject(LoneSurrogates::Refuse, [&](std::string_view name) {
         if (name == N::MonitorStableId) {
             ReadString(placement.MonitorStableId);
         } else if (name == N::State) {
@@ -312,10 +313,10 @@ void JsonReader::Read(PlacementInfo& placement) {
 // applyMember reads the value of a member it knows and returns true, or returns false
 // and leaves the value to be skipped.
 template <class ApplyMember>
-void JsonReader::ReadObject(ApplyMember&& applyMember) {
+void JsonReader::ReadObject(LoneSurrogates namesRule, ApplyMember&& applyMember) {
     ReadSequence('}', "Expected ',' or '}' after the member value.", [&](std::int64_t) {
         if (Peek() != '"') Fail("Expected a member name in double quotes.");
-        const std::string_view name = ReadMemberName();
+        const std::string_view name = ReadMemberName(namesRule);
         SkipWhiteSpace();
         if (Peek() != ':') Fail("Expected ':' after the member name.");
         ++p_;
@@ -398,7 +399,7 @@ Enum JsonReader::ReadEnum(EnumText::Names names) {
     if (first == '-' || IsDigit(first)) return static_cast<Enum>(ReadInt());
     if (first != '"') Fail("The value must be a member name or an integer number.");
     const char* const start = p_;
-    const std::optional<std::int32_t> value = EnumText::Parse(ReadStringText(), names);
+    const std::optional<std::int32_t> value = EnumText::Parse(ReadStringText(LoneSurrogates::Refuse), names);
     if (!value) FailAt(start, "The text names no member of the enumeration.");
     return static_cast<Enum>(*value);
 }
@@ -406,14 +407,14 @@ Enum JsonReader::ReadEnum(EnumText::Names names) {
 DateTimeOffset JsonReader::ReadDateTime() {
     if (Peek() != '"') Fail("The value must be a date-time string.");
     const char* const start = p_;
-    const std::optional<DateTimeOffset> value = DateTimeText::Parse(ReadStringText());
+    const std::optional<DateTimeOffset> value = DateTimeText::Parse(ReadStringText(LoneSurrogates::Refuse));
     if (!value) FailAt(start, "The text is not a valid date-time.");
     return *value;
 }
 
 void JsonReader::ReadString(OptString& target) {
     if (Peek() == '"') {
-        target.emplace(ReadStringText());
+        target.emplace(ReadStringText(LoneSurrogates::Refuse));
     } else if (TryLiteral("null")) {
         target.reset();
     } else {
@@ -464,13 +465,13 @@ void JsonReader::ReadList(std::optional<std::vector<Element>>& target, ReadEleme
 void JsonReader::SkipValue() {
     switch (Peek()) {
         case '{':
-            ReadObject([](std::string_view) { return false; });
+            ReadObject(LoneSurrogates::Replace, [](std::string_view) { return false; });
             return;
         case '[':
             ReadArray([this] { SkipValue(); });
             return;
         case '"':
-            ReadStringText();
+            ReadStringText(LoneSurrogates::Replace);
             return;
         case 't':
             ExpectLiteral("true");
@@ -509,28 +510,28 @@ void JsonReader::SkipNumber() {
     }
 }
 
-std::string_view JsonReader::ReadMemberName() {
+std::string_view JsonReader::ReadMemberName(LoneSurrogates rule) {
     const char* const nameStart = p_ + 1;
-    const std::string_view name = ReadStringText();
+    const std::string_view name = ReadStringText(rule);
     path_[depth_] = PathFrame{std::string_view(nameStart, static_cast<std::size_t>(p_ - 1 - nameStart)), -1};
     return name;
 }
 
 // The text of the string at p_ with its escapes resolved: a view of the document itself
 // when it has no escape, else of the scratch buffer (valid until the next string).
-std::string_view JsonReader::ReadStringText() {
+std::string_view JsonReader::ReadStringText(LoneSurrogates rule) {
     const char* const start = p_ + 1;
     const char* const stop = SkipPlainStringBytes(start, end_);
     if (stop < end_ && *stop == '"') {
         p_ = stop + 1;
         return {start, static_cast<std::size_t>(stop - start)};
     }
-    return ReadEscapedStringText(start, stop);
+    return ReadEscapedStringText(start, stop, rule);
 }
 
 // Resolving an escape never lengthens the text, so the raw length up to the closing quote
 // bounds the result and the buffer is sized once.
-std::string_view JsonReader::ReadEscapedStringText(const char* start, const char* stop) {
+std::string_view JsonReader::ReadEscapedStringText(const char* start, const char* stop, LoneSurrogates rule) {
     const char* const close = FindClosingQuote(start, stop, end_);
     scratch_.resize(static_cast<std::size_t>(close - start));
     char* const text = scratch_.data();
@@ -545,7 +546,7 @@ std::string_view JsonReader::ReadEscapedStringText(const char* start, const char
             std::memcpy(out, run, static_cast<std::size_t>(p - run));
             out += p - run;
         } else if (c == '\\') {
-            p = DecodeEscape(p, out);
+            p = DecodeEscape(p, out, rule);
         } else if (c < 0x20) {
             FailAt(p, "A control character must be escaped in a string.");
         } else {
@@ -564,7 +565,7 @@ std::string_view JsonReader::ReadEscapedStringText(const char* start, const char
 }
 
 // Resolves the escape at p (its backslash) into out; returns the position after it.
-const char* JsonReader::DecodeEscape(const char* p, char*& out) const {
+const char* JsonReader::DecodeEscape(const char* p, char*& out, LoneSurrogates rule) const {
     const char* const start = p;
     if (end_ - p < 2) FailAt(start, "The string has no closing quote.");
     const char shortForm = ShortEscapes[static_cast<unsigned char>(p[1])];
@@ -587,13 +588,21 @@ const char* JsonReader::DecodeEscape(const char* p, char*& out) const {
     if (unit < 0) FailAt(start, "A \\u escape needs four hexadecimal digits.");
     p += 6;
     char32_t codePoint = static_cast<char32_t>(unit);
-    if (unit >= 0xDC00 && unit <= 0xDFFF) FailAt(start, "The string holds a low surrogate without its high surrogate.");
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
+    if (Utf16Units::IsHighSurrogate(codePoint)) {
         const int low = readUnit(p);
         if (low == -2) FailAt(p, "A \\u escape needs four hexadecimal digits.");
-        if (low < 0xDC00 || low > 0xDFFF) FailAt(start, "The string holds a high surrogate without its low surrogate.");
-        codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + static_cast<char32_t>(low - 0xDC00);
-        p += 6;
+        if (low >= 0 && Utf16Units::IsLowSurrogate(static_cast<char32_t>(low))) {
+            codePoint = Utf16Units::Combine(codePoint, static_cast<char32_t>(low));
+            p += 6;
+        }
+    }
+    if (Utf16Units::IsSurrogate(codePoint)) {
+        if (rule == LoneSurrogates::Refuse) {
+            FailAt(start, Utf16Units::IsLowSurrogate(codePoint)
+                              ? "The string holds a low surrogate without its high surrogate."
+                              : "The string holds a high surrogate without its low surrogate.");
+        }
+        codePoint = Utf16Units::ReplacementCharacter;
     }
     out = Utf8Sequence::Encode(codePoint, out);
     return p;
@@ -669,7 +678,7 @@ std::string JsonReader::Path() const {
                 if (*p == '\\') {
                     char resolved[4];
                     char* out = resolved;
-                    p = DecodeEscape(p, out);
+                    p = DecodeEscape(p, out, LoneSurrogates::Replace);
                     name.append(resolved, out);
                 } else {
                     name += *p++;

@@ -30,6 +30,10 @@ public:
     std::optional<Workspace> ReadWorkspace();
 
 private:
+    // Text that is read must be well-formed UTF-16; text that is skipped only needs to be
+    // well-formed JSON, whose grammar lets a \u escape name half a pair.
+    enum class LoneSurrogates { Refuse, Replace };
+
     struct PathFrame {
         std::string_view RawName;  // between the quotes, escapes unresolved
         std::int64_t Index = -1;
@@ -48,7 +52,7 @@ private:
     void Read(PlacementInfo& placement);
 
     template <class ApplyMember>
-    void ReadObject(ApplyMember&& applyMember);
+    void ReadObject(LoneSurrogates namesRule, ApplyMember&& applyMember);
     template <class ReadElement>
     void ReadArray(ReadElement&& readElement);
     template <class ReadItem>
@@ -70,10 +74,10 @@ private:
 
     void SkipValue();
     void SkipNumber();
-    std::string_view ReadMemberName();
-    std::string_view ReadStringText();
-    std::string_view ReadEscapedStringText(const char* start, const char* stop);
-    const char* DecodeEscape(const char* p, char*& out) const;
+    std::string_view ReadMemberName(LoneSurrogates rule);
+    std::string_view ReadStringText(LoneSurrogates rule);
+    std::string_view ReadEscapedStringText(const char* start, const char* stop, LoneSurrogates rule);
+    const char* DecodeEscape(const char* p, char*& out, LoneSurrogates rule) const;
     void ExpectLiteral(std::string_view literal);
     bool TryLiteral(std::string_view literal);
     void SkipWhiteSpace();
