@@ -7,6 +7,7 @@
 #include "core/models/DateTimeText.h"
 #include "core/models/JsonMemberNames.h"
 #include "core/text/Text.h"
+#include "core/text/Utf16Units.h"
 #include "core/text/Utf8Sequence.h"
 
 namespace quorvane {
@@ -106,8 +107,6 @@ constexpr auto MakeAsciiEscapes() {
 }
 constexpr std::array<char, 128> AsciiEscapes = MakeAsciiEscapes();
 
-constexpr char32_t ReplacementCharacter = 0xFFFD;
-
 void AppendUnitEscape(std::string& out, std::uint32_t unit) {
     const char escape[] = {'\\',
                            'u',
@@ -119,10 +118,9 @@ void AppendUnitEscape(std::string& out, std::uint32_t unit) {
 }
 
 void AppendCodePointEscape(std::string& out, char32_t codePoint) {
-    if (codePoint > 0xFFFF) {
-        const char32_t offset = codePoint - 0x10000;
-        AppendUnitEscape(out, 0xD800 + (offset >> 10));
-        AppendUnitEscape(out, 0xDC00 + (offset & 0x3FF));
+    if (Utf16Units::NeedsPair(codePoint)) {
+        AppendUnitEscape(out, Utf16Units::HighOf(codePoint));
+        AppendUnitEscape(out, Utf16Units::LowOf(codePoint));
     } else {
         AppendUnitEscape(out, codePoint);
     }
@@ -417,7 +415,7 @@ void JsonWriter::WriteString(std::string_view utf8) {
         } else {
             char32_t codePoint = 0;
             const int length = Utf8Sequence::Decode(p, end, codePoint);
-            AppendCodePointEscape(out_, length > 0 ? codePoint : ReplacementCharacter);
+            AppendCodePointEscape(out_, length > 0 ? codePoint : Utf16Units::ReplacementCharacter);
             p += length > 0 ? length : -length;
         }
         run = p;
