@@ -328,9 +328,10 @@ void JsonWriter::BeginObject() {
     afterValue_ = false;
 }
 
+// No value since the opening brace means no member was written: "{}" on one line.
 void JsonWriter::EndObject() {
     --depth_;
-    NewLine();
+    if (afterValue_) NewLine();
     out_ += '}';
     afterValue_ = true;
 }
