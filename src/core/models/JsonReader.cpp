@@ -101,6 +101,23 @@ bool IsPlainPathName(std::string_view name) {
     return true;
 }
 
+// The error text reaches the log as one line of C text, so a name's control characters
+// (C0, DEL and C1) are shown as escapes: a NUL would end the line and a line feed split it.
+void AppendPathName(std::string& path, std::string_view name) {
+    constexpr char HexDigits[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        auto unit = static_cast<unsigned char>(name[i]);
+        const bool c1 = unit == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) < 0xA0;
+        if (c1) unit = static_cast<unsigned char>(name[++i]);
+        if (unit < 0x20 || unit == 0x7F || c1) {
+            const char escape[] = {'\\', 'u', '0', '0', HexDigits[unit >> 4], HexDigits[unit & 0xF]};
+            path.append(escape, sizeof escape);
+        } else {
+            path += static_cast<char>(unit);
+        }
+    }
+}
+
 }  // namespace
 
 JsonReader::JsonReader(std::string_view text) : begin_(text.data()), end_(text.data() + text.size()), p_(begin_) {}
@@ -684,7 +701,14 @@ std::string JsonReader::Path() const {
                     name += *p++;
                 }
             }
-            path += IsPlainPathName(name) ? "." + name : "['" + name + "']";
+            if (IsPlainPathName(name)) {
+                path += '.';
+                path += name;
+            } else {
+                path += "['";
+                AppendPathName(path, name);
+                path += "']";
+            }
         }
     }
     return path;

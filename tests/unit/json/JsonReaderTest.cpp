@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -592,6 +593,37 @@ TEST(JsonReader, NamesThePathLineAndPositionOfARefusal) {
         SCOPED_TRACE(row.name);
         const std::string message = RefusalOfWorkspace(row.text);
         EXPECT_NE(std::string::npos, message.find(row.expected)) << message;
+    }
+}
+
+// The log appends the error text as C text, one line per entry: a name in the path must
+// neither end it nor break it.
+TEST(JsonReader, ShowsControlCharactersOfANameInThePathAsEscapes) {
+    struct Row {
+        const char* name;
+        std::string rawName;
+        std::string shownName;
+    };
+    const std::vector<Row> rows = {
+        {"nul", "a\\u0000b", "a\\u0000b"},
+        {"line feed", "a\\u000Ab", "a\\u000Ab"},
+        {"short form of a line feed", "a\\nb", "a\\u000Ab"},
+        {"carriage return", "\\r", "\\u000D"},
+        {"tab", "\\t", "\\u0009"},
+        {"unit separator", "\\u001f", "\\u001F"},
+        {"delete", "\\u007F", "\\u007F"},
+        {"next line", "\\u0085", "\\u0085"},
+        {"letters beyond ASCII stay", "caf\\u00e9 \\u00A0", "caf\xC3\xA9 \xC2\xA0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string message = RefusalOfWorkspace("{\"" + row.rawName + "\": [1,]}");
+        const std::string expected = "Path: $['" + row.shownName + "'][1] | LineNumber: 0 | BytePositionInLine: " +
+                                     std::to_string(row.rawName.size() + 8) + ".";
+        EXPECT_TRUE(message.ends_with(expected)) << message;
+        EXPECT_EQ(message.end(), std::find_if(message.begin(), message.end(),
+                                              [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+            << message;
     }
 }
 
