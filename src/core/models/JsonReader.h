@@ -1,27 +1,23 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/models/AppSettings.h"
 #include "core/models/EnumText.h"
+#include "core/models/JsonScanner.h"
 #include "core/models/Workspace.h"
 
 namespace quorvane {
 
-// A validating single-pass reader of the documents (RFC 8259, nothing more): it reads the
-// text straight into the model types, skips unknown members after checking them, and
-// refuses the whole document at the first fault with a JsonException that names the
-// path of the value, the line and the byte position in the line (both counted from 0).
+// A validating single-pass reader of the documents: it reads the text straight into the
+// model types by their JSON descriptions, skips unknown members after checking them, and
+// refuses the whole document at the first fault with a JsonException (see JsonScanner).
 class JsonReader {
 public:
-    // Objects and arrays may nest this deep, the root being at depth 1.
-    static constexpr int MaxDepth = 64;
+    static constexpr int MaxDepth = JsonScanner::MaxDepth;
 
     explicit JsonReader(std::string_view text);
 
@@ -30,67 +26,40 @@ public:
     std::optional<Workspace> ReadWorkspace();
 
 private:
-    struct PathFrame {
-        std::string_view RawName;  // between the quotes, escapes unresolved
-        std::int64_t Index = -1;
-    };
+    using LoneSurrogates = JsonScanner::LoneSurrogates;
 
     template <class T>
     std::optional<T> ReadRoot();
 
-    void Read(AppSettings& settings);
-    void Read(Workspace& workspace);
-    void Read(MonitorInfoModel& monitor);
-    void Read(RectModel& rect);
-    void Read(WindowEntry& entry);
-    void Read(WindowMatchKey& key);
-    void Read(LaunchInfo& launch);
-    void Read(PlacementInfo& placement);
+    template <class T>
+    void Read(T& object);
+    template <class Member, class T>
+    bool ReadMember(const Member& member, std::string_view name, T& object);
 
     template <class ApplyMember>
-    void ReadObject(ApplyMember&& applyMember);
+    void ReadObject(LoneSurrogates namesRule, ApplyMember&& applyMember);
     template <class ReadElement>
     void ReadArray(ReadElement&& readElement);
     template <class ReadItem>
     void ReadSequence(char close, std::string_view afterItemFailure, ReadItem&& readItem);
 
-    bool ReadBool();
-    std::int32_t ReadInt();
+    void ReadValue(bool& target);
+    void ReadValue(std::int32_t& target);
+    void ReadValue(DateTimeOffset& target);
+    void ReadValue(OptString& target);
+    void ReadValue(StringList& target);
+    template <class T>
+    void ReadValue(std::optional<T>& target);
+    template <class T>
+    void ReadValue(ObjectList<T>& target);
     template <class Enum>
     Enum ReadEnum(EnumText::Names names);
-    DateTimeOffset ReadDateTime();
-    void ReadString(OptString& target);
-    void ReadStringList(StringList& target);
-    template <class T>
-    void ReadOptionalObject(std::optional<T>& target);
-    template <class T>
-    void ReadObjectList(ObjectList<T>& target);
     template <class Element, class ReadElement>
     void ReadList(std::optional<std::vector<Element>>& target, ReadElement&& readElement);
 
     void SkipValue();
-    void SkipNumber();
-    std::string_view ReadMemberName();
-    std::string_view ReadStringText();
-    std::string_view ReadEscapedStringText(const char* start, const char* stop);
-    const char* DecodeEscape(const char* p, char*& out) const;
-    void ExpectLiteral(std::string_view literal);
-    bool TryLiteral(std::string_view literal);
-    void SkipWhiteSpace();
-    char Peek() const;
-    void Enter();
-    void Leave();
 
-    [[noreturn]] void Fail(std::string_view reason) const;
-    [[noreturn]] void FailAt(const char* position, std::string_view reason) const;
-    std::string Path() const;
-
-    const char* const begin_;
-    const char* const end_;
-    const char* p_;
-    int depth_ = 0;
-    std::array<PathFrame, MaxDepth + 2> path_{};
-    std::string scratch_;
+    JsonScanner scan_;
 };
 
 }  // namespace quorvane

@@ -2,88 +2,19 @@
 
 #include <array>
 #include <charconv>
+#include <tuple>
+#include <type_traits>
 
 #include "core/Exceptions.h"
 #include "core/models/DateTimeText.h"
-#include "core/models/JsonMemberNames.h"
+#include "core/models/JsonDescription.h"
 #include "core/text/Text.h"
+#include "core/text/Utf16Units.h"
 #include "core/text/Utf8Sequence.h"
 
 namespace quorvane {
 
 namespace {
-
-// A member name as the writer emits it, quotes, colon and space included, made once at
-// compile time.
-template <std::size_t N>
-struct EncodedName {
-    char text[N + 3]{};
-    consteval EncodedName(const char (&name)[N]) {
-        text[0] = '"';
-        for (std::size_t i = 0; i + 1 < N; ++i) text[i + 1] = name[i];
-        text[N] = '"';
-        text[N + 1] = ':';
-        text[N + 2] = ' ';
-    }
-    constexpr operator std::string_view() const { return {text, N + 3}; }
-};
-
-namespace Encoded {
-constexpr EncodedName AutoRestoreOnLogin{JsonMemberNames::AutoRestoreOnLogin};
-constexpr EncodedName ActiveWorkspaceId{JsonMemberNames::ActiveWorkspaceId};
-constexpr EncodedName CaptureMode{JsonMemberNames::CaptureMode};
-constexpr EncodedName Theme{JsonMemberNames::Theme};
-constexpr EncodedName Language{JsonMemberNames::Language};
-constexpr EncodedName CaptureIntervalSeconds{JsonMemberNames::CaptureIntervalSeconds};
-constexpr EncodedName RunWithHighestPrivileges{JsonMemberNames::RunWithHighestPrivileges};
-constexpr EncodedName MonitorChangeRestore{JsonMemberNames::MonitorChangeRestore};
-constexpr EncodedName AutoSwitchByMonitor{JsonMemberNames::AutoSwitchByMonitor};
-constexpr EncodedName IgnoredExeNames{JsonMemberNames::IgnoredExeNames};
-constexpr EncodedName IgnoredClasses{JsonMemberNames::IgnoredClasses};
-constexpr EncodedName NoRelaunchExeNames{JsonMemberNames::NoRelaunchExeNames};
-constexpr EncodedName SchemaVersion{JsonMemberNames::SchemaVersion};
-constexpr EncodedName Id{JsonMemberNames::Id};
-constexpr EncodedName Name{JsonMemberNames::Name};
-constexpr EncodedName CreatedUtc{JsonMemberNames::CreatedUtc};
-constexpr EncodedName UpdatedUtc{JsonMemberNames::UpdatedUtc};
-constexpr EncodedName HotkeySlot{JsonMemberNames::HotkeySlot};
-constexpr EncodedName Monitors{JsonMemberNames::Monitors};
-constexpr EncodedName Windows{JsonMemberNames::Windows};
-constexpr EncodedName StableId{JsonMemberNames::StableId};
-constexpr EncodedName DeviceName{JsonMemberNames::DeviceName};
-constexpr EncodedName BoundsVirtual{JsonMemberNames::BoundsVirtual};
-constexpr EncodedName WorkAreaVirtual{JsonMemberNames::WorkAreaVirtual};
-constexpr EncodedName Dpi{JsonMemberNames::Dpi};
-constexpr EncodedName IsPrimary{JsonMemberNames::IsPrimary};
-constexpr EncodedName Left{JsonMemberNames::Left};
-constexpr EncodedName Top{JsonMemberNames::Top};
-constexpr EncodedName Right{JsonMemberNames::Right};
-constexpr EncodedName Bottom{JsonMemberNames::Bottom};
-constexpr EncodedName Width{JsonMemberNames::Width};
-constexpr EncodedName Height{JsonMemberNames::Height};
-constexpr EncodedName CenterX{JsonMemberNames::CenterX};
-constexpr EncodedName CenterY{JsonMemberNames::CenterY};
-constexpr EncodedName MatchKey{JsonMemberNames::MatchKey};
-constexpr EncodedName Launch{JsonMemberNames::Launch};
-constexpr EncodedName Placement{JsonMemberNames::Placement};
-constexpr EncodedName InstanceHint{JsonMemberNames::InstanceHint};
-constexpr EncodedName Title{JsonMemberNames::Title};
-constexpr EncodedName LastSeenUtc{JsonMemberNames::LastSeenUtc};
-constexpr EncodedName Restorable{JsonMemberNames::Restorable};
-constexpr EncodedName ExePath{JsonMemberNames::ExePath};
-constexpr EncodedName ExeName{JsonMemberNames::ExeName};
-constexpr EncodedName WindowClass{JsonMemberNames::WindowClass};
-constexpr EncodedName Aumid{JsonMemberNames::Aumid};
-constexpr EncodedName TitlePattern{JsonMemberNames::TitlePattern};
-constexpr EncodedName ArgsHint{JsonMemberNames::ArgsHint};
-constexpr EncodedName Type{JsonMemberNames::Type};
-constexpr EncodedName Args{JsonMemberNames::Args};
-constexpr EncodedName WorkingDir{JsonMemberNames::WorkingDir};
-constexpr EncodedName MonitorStableId{JsonMemberNames::MonitorStableId};
-constexpr EncodedName State{JsonMemberNames::State};
-constexpr EncodedName NormalRectInMonitor{JsonMemberNames::NormalRectInMonitor};
-constexpr EncodedName DpiAtCapture{JsonMemberNames::DpiAtCapture};
-}  // namespace Encoded
 
 constexpr char Indentation[] = "\r\n                                                                                ";
 constexpr int MaxIndentedDepth = (sizeof(Indentation) - 3) / 2;
@@ -106,8 +37,6 @@ constexpr auto MakeAsciiEscapes() {
 }
 constexpr std::array<char, 128> AsciiEscapes = MakeAsciiEscapes();
 
-constexpr char32_t ReplacementCharacter = 0xFFFD;
-
 void AppendUnitEscape(std::string& out, std::uint32_t unit) {
     const char escape[] = {'\\',
                            'u',
@@ -119,10 +48,9 @@ void AppendUnitEscape(std::string& out, std::uint32_t unit) {
 }
 
 void AppendCodePointEscape(std::string& out, char32_t codePoint) {
-    if (codePoint > 0xFFFF) {
-        const char32_t offset = codePoint - 0x10000;
-        AppendUnitEscape(out, 0xD800 + (offset >> 10));
-        AppendUnitEscape(out, 0xDC00 + (offset & 0x3FF));
+    if (Utf16Units::NeedsPair(codePoint)) {
+        AppendUnitEscape(out, Utf16Units::HighOf(codePoint));
+        AppendUnitEscape(out, Utf16Units::LowOf(codePoint));
     } else {
         AppendUnitEscape(out, codePoint);
     }
@@ -152,151 +80,67 @@ std::string JsonWriter::Write(const Workspace& workspace) {
     return std::move(writer.out_);
 }
 
-void JsonWriter::WriteObject(const AppSettings& settings) {
+// The members in the order of the type's description.
+template <class T>
+void JsonWriter::WriteObject(const T& object) {
     BeginObject();
-    BeginMember(Encoded::AutoRestoreOnLogin);
-    WriteBool(settings.AutoRestoreOnLogin);
-    WriteOptionalString(Encoded::ActiveWorkspaceId, settings.ActiveWorkspaceId);
-    BeginMember(Encoded::CaptureMode);
-    WriteEnum(static_cast<std::int32_t>(settings.CaptureMode), EnumText::CaptureModeNames);
-    BeginMember(Encoded::Theme);
-    WriteEnum(static_cast<std::int32_t>(settings.Theme), EnumText::ThemeModeNames);
-    BeginMember(Encoded::Language);
-    WriteEnum(static_cast<std::int32_t>(settings.Language), EnumText::AppLanguageNames);
-    BeginMember(Encoded::CaptureIntervalSeconds);
-    WriteInt(settings.CaptureIntervalSeconds);
-    BeginMember(Encoded::RunWithHighestPrivileges);
-    WriteBool(settings.RunWithHighestPrivileges);
-    BeginMember(Encoded::MonitorChangeRestore);
-    WriteBool(settings.MonitorChangeRestore);
-    BeginMember(Encoded::AutoSwitchByMonitor);
-    WriteBool(settings.AutoSwitchByMonitor);
-    WriteStringList(Encoded::IgnoredExeNames, settings.IgnoredExeNames);
-    WriteStringList(Encoded::IgnoredClasses, settings.IgnoredClasses);
-    WriteStringList(Encoded::NoRelaunchExeNames, settings.NoRelaunchExeNames);
+    std::apply([&](const auto&... member) { (WriteMemberOf(member, object), ...); }, JsonDescription<T>::Members);
     EndObject();
 }
 
-void JsonWriter::WriteObject(const Workspace& workspace) {
-    BeginObject();
-    BeginMember(Encoded::SchemaVersion);
-    WriteInt(workspace.SchemaVersion);
-    WriteOptionalString(Encoded::Id, workspace.Id);
-    WriteOptionalString(Encoded::Name, workspace.Name);
-    BeginMember(Encoded::CreatedUtc);
-    WriteDateTime(workspace.CreatedUtc);
-    BeginMember(Encoded::UpdatedUtc);
-    WriteDateTime(workspace.UpdatedUtc);
-    BeginMember(Encoded::HotkeySlot);
-    WriteInt(workspace.HotkeySlot);
-    WriteObjectList(Encoded::Monitors, workspace.Monitors);
-    WriteObjectList(Encoded::Windows, workspace.Windows);
-    EndObject();
+template <class Member, class T>
+void JsonWriter::WriteMemberOf(const Member& member, const T& object) {
+    const auto& value = member.Of(object);
+    if constexpr (std::is_enum_v<std::remove_cvref_t<decltype(value)>>) {
+        BeginMember(member.Quoted());
+        WriteEnum(static_cast<std::int32_t>(value), member.EnumNames());
+    } else {
+        WriteMember(member.Quoted(), value);
+    }
 }
 
-void JsonWriter::WriteObject(const MonitorInfoModel& monitor) {
-    BeginObject();
-    WriteOptionalString(Encoded::StableId, monitor.StableId);
-    WriteOptionalString(Encoded::DeviceName, monitor.DeviceName);
-    WriteOptionalObject(Encoded::BoundsVirtual, monitor.BoundsVirtual);
-    WriteOptionalObject(Encoded::WorkAreaVirtual, monitor.WorkAreaVirtual);
-    BeginMember(Encoded::Dpi);
-    WriteInt(monitor.Dpi);
-    BeginMember(Encoded::IsPrimary);
-    WriteBool(monitor.IsPrimary);
-    EndObject();
+void JsonWriter::WriteMember(std::string_view quotedName, bool value) {
+    BeginMember(quotedName);
+    WriteBool(value);
 }
 
-void JsonWriter::WriteObject(const RectModel& rect) {
-    BeginObject();
-    BeginMember(Encoded::Left);
-    WriteInt(rect.Left);
-    BeginMember(Encoded::Top);
-    WriteInt(rect.Top);
-    BeginMember(Encoded::Right);
-    WriteInt(rect.Right);
-    BeginMember(Encoded::Bottom);
-    WriteInt(rect.Bottom);
-    BeginMember(Encoded::Width);
-    WriteInt(rect.Width());
-    BeginMember(Encoded::Height);
-    WriteInt(rect.Height());
-    BeginMember(Encoded::CenterX);
-    WriteInt(rect.CenterX());
-    BeginMember(Encoded::CenterY);
-    WriteInt(rect.CenterY());
-    EndObject();
+void JsonWriter::WriteMember(std::string_view quotedName, std::int32_t value) {
+    BeginMember(quotedName);
+    WriteInt(value);
 }
 
-void JsonWriter::WriteObject(const WindowEntry& entry) {
-    BeginObject();
-    WriteOptionalObject(Encoded::MatchKey, entry.MatchKey);
-    WriteOptionalObject(Encoded::Launch, entry.Launch);
-    WriteOptionalObject(Encoded::Placement, entry.Placement);
-    BeginMember(Encoded::InstanceHint);
-    WriteInt(entry.InstanceHint);
-    WriteOptionalString(Encoded::Title, entry.Title);
-    BeginMember(Encoded::LastSeenUtc);
-    WriteDateTime(entry.LastSeenUtc);
-    BeginMember(Encoded::Restorable);
-    WriteBool(entry.Restorable);
-    EndObject();
+void JsonWriter::WriteMember(std::string_view quotedName, const DateTimeOffset& value) {
+    BeginMember(quotedName);
+    WriteDateTime(value);
 }
 
-void JsonWriter::WriteObject(const WindowMatchKey& key) {
-    BeginObject();
-    WriteOptionalString(Encoded::ExePath, key.ExePath);
-    WriteOptionalString(Encoded::ExeName, key.ExeName);
-    WriteOptionalString(Encoded::WindowClass, key.WindowClass);
-    WriteOptionalString(Encoded::Aumid, key.Aumid);
-    WriteOptionalString(Encoded::TitlePattern, key.TitlePattern);
-    WriteOptionalString(Encoded::ArgsHint, key.ArgsHint);
-    EndObject();
+void JsonWriter::WriteMember(std::string_view quotedName, const OptString& value) {
+    if (!value) return;
+    BeginMember(quotedName);
+    WriteString(*value);
 }
 
-void JsonWriter::WriteObject(const LaunchInfo& launch) {
-    BeginObject();
-    BeginMember(Encoded::Type);
-    WriteEnum(static_cast<std::int32_t>(launch.Type), EnumText::LaunchTypeNames);
-    WriteOptionalString(Encoded::ExePath, launch.ExePath);
-    WriteOptionalString(Encoded::Args, launch.Args);
-    WriteOptionalString(Encoded::WorkingDir, launch.WorkingDir);
-    WriteOptionalString(Encoded::Aumid, launch.Aumid);
-    EndObject();
-}
-
-void JsonWriter::WriteObject(const PlacementInfo& placement) {
-    BeginObject();
-    WriteOptionalString(Encoded::MonitorStableId, placement.MonitorStableId);
-    BeginMember(Encoded::State);
-    WriteEnum(static_cast<std::int32_t>(placement.State), EnumText::WindowStateKindNames);
-    WriteOptionalObject(Encoded::NormalRectInMonitor, placement.NormalRectInMonitor);
-    BeginMember(Encoded::DpiAtCapture);
-    WriteInt(placement.DpiAtCapture);
-    EndObject();
+void JsonWriter::WriteMember(std::string_view quotedName, const StringList& list) {
+    WriteList(quotedName, list, [this](const std::string& element) { WriteString(element); });
 }
 
 template <class T>
-void JsonWriter::WriteOptionalObject(std::string_view encodedName, const std::optional<T>& value) {
+void JsonWriter::WriteMember(std::string_view quotedName, const std::optional<T>& value) {
     if (!value) return;
-    BeginMember(encodedName);
+    BeginMember(quotedName);
     WriteObject(*value);
 }
 
 template <class T>
-void JsonWriter::WriteObjectList(std::string_view encodedName, const ObjectList<T>& list) {
-    WriteList(encodedName, list, [this](const T& element) { WriteObject(element); });
-}
-
-void JsonWriter::WriteStringList(std::string_view encodedName, const StringList& list) {
-    WriteList(encodedName, list, [this](const std::string& element) { WriteString(element); });
+void JsonWriter::WriteMember(std::string_view quotedName, const ObjectList<T>& list) {
+    WriteList(quotedName, list, [this](const T& element) { WriteObject(element); });
 }
 
 // An element without a value is written as null.
 template <class List, class WriteElement>
-void JsonWriter::WriteList(std::string_view encodedName, const List& list, WriteElement&& writeElement) {
+void JsonWriter::WriteList(std::string_view quotedName, const List& list, WriteElement&& writeElement) {
     if (!list) return;
-    BeginMember(encodedName);
+    BeginMember(quotedName);
     if (list->empty()) {
         out_ += "[]";
         afterValue_ = true;
@@ -318,28 +162,23 @@ void JsonWriter::WriteList(std::string_view encodedName, const List& list, Write
     out_ += ']';
 }
 
-void JsonWriter::WriteOptionalString(std::string_view encodedName, const OptString& value) {
-    if (!value) return;
-    BeginMember(encodedName);
-    WriteString(*value);
-}
-
 void JsonWriter::BeginObject() {
     out_ += '{';
     ++depth_;
     afterValue_ = false;
 }
 
+// No value since the opening brace means no member was written: "{}" on one line.
 void JsonWriter::EndObject() {
     --depth_;
-    NewLine();
+    if (afterValue_) NewLine();
     out_ += '}';
     afterValue_ = true;
 }
 
-void JsonWriter::BeginMember(std::string_view encodedName) {
+void JsonWriter::BeginMember(std::string_view quotedName) {
     BeginElement();
-    out_ += encodedName;
+    out_ += quotedName;
 }
 
 void JsonWriter::BeginElement() {
@@ -417,7 +256,7 @@ void JsonWriter::WriteString(std::string_view utf8) {
         } else {
             char32_t codePoint = 0;
             const int length = Utf8Sequence::Decode(p, end, codePoint);
-            AppendCodePointEscape(out_, length > 0 ? codePoint : ReplacementCharacter);
+            AppendCodePointEscape(out_, length > 0 ? codePoint : Utf16Units::ReplacementCharacter);
             p += length > 0 ? length : -length;
         }
         run = p;

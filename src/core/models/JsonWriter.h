@@ -12,8 +12,8 @@
 namespace quorvane {
 
 // Writes the documents in their indented layout: 7-bit ASCII, CR LF line ends, two spaces
-// per depth, members in their fixed order, members without a value left out. One pass into
-// one string, no intermediate tree.
+// per depth, members in the order of their JSON description, members without a value left
+// out. One pass into one string, no intermediate tree.
 class JsonWriter {
 public:
     // The longest string that can be written, in UTF-16 code units.
@@ -25,27 +25,25 @@ public:
 private:
     explicit JsonWriter(std::size_t capacity);
 
-    void WriteObject(const AppSettings& settings);
-    void WriteObject(const Workspace& workspace);
-    void WriteObject(const MonitorInfoModel& monitor);
-    void WriteObject(const RectModel& rect);
-    void WriteObject(const WindowEntry& entry);
-    void WriteObject(const WindowMatchKey& key);
-    void WriteObject(const LaunchInfo& launch);
-    void WriteObject(const PlacementInfo& placement);
-
     template <class T>
-    void WriteOptionalObject(std::string_view encodedName, const std::optional<T>& value);
+    void WriteObject(const T& object);
+    template <class Member, class T>
+    void WriteMemberOf(const Member& member, const T& object);
+    void WriteMember(std::string_view quotedName, bool value);
+    void WriteMember(std::string_view quotedName, std::int32_t value);
+    void WriteMember(std::string_view quotedName, const DateTimeOffset& value);
+    void WriteMember(std::string_view quotedName, const OptString& value);
+    void WriteMember(std::string_view quotedName, const StringList& list);
     template <class T>
-    void WriteObjectList(std::string_view encodedName, const ObjectList<T>& list);
-    void WriteStringList(std::string_view encodedName, const StringList& list);
+    void WriteMember(std::string_view quotedName, const std::optional<T>& value);
+    template <class T>
+    void WriteMember(std::string_view quotedName, const ObjectList<T>& list);
     template <class List, class WriteElement>
-    void WriteList(std::string_view encodedName, const List& list, WriteElement&& writeElement);
-    void WriteOptionalString(std::string_view encodedName, const OptString& value);
+    void WriteList(std::string_view quotedName, const List& list, WriteElement&& writeElement);
 
     void BeginObject();
     void EndObject();
-    void BeginMember(std::string_view encodedName);
+    void BeginMember(std::string_view quotedName);
     void BeginElement();
     void NewLine();
 

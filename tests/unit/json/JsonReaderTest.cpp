@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -384,7 +385,7 @@ TEST(JsonReader, RefusesWhatRfc8259Refuses) {
         {"plus sign", "{\"x\": +1}"},
         {"bad literal in a skipped member", "{\"x\": nul}"},
         {"ill-formed UTF-8 in a skipped string", "{\"x\": \"\xFF\"}"},
-        {"lone surrogate in a skipped string", "{\"x\": \"\\uDC00\"}"},
+        {"lone surrogate in a read string", "{\"activeWorkspaceId\": \"\\uDC00\"}"},
         {"lone surrogate in a name", "{\"\\uD800\": 1}"},
         {"second root value", "{} {}"},
         {"second root null", "null null"},
@@ -406,6 +407,35 @@ TEST(JsonReader, RefusesWhatRfc8259Refuses) {
         SCOPED_TRACE(name);
         EXPECT_NE("accepted", RefusalOfSettings(text));
     }
+}
+
+// Text that is skipped only has to be well-formed JSON, and its grammar lets an escape
+// name half a surrogate pair; text that is read must be whole.
+TEST(JsonReader, RefusesLoneSurrogatesOnlyInTextItReads) {
+    struct Row {
+        const char* name;
+        std::string members;
+        bool accepted;
+    };
+    const std::vector<Row> rows = {
+        {"value of an unknown member", "\"x\": \"\\uD800\"", true},
+        {"high surrogate before a letter in a skipped string", "\"x\": \"\\uD800x\"", true},
+        {"reversed pair in a skipped array", "\"x\": [\"\\uDC00\\uD800\"]", true},
+        {"name inside a skipped object", "\"zz\": {\"\\uDC00\": 1}", true},
+        {"computed rectangle member",
+         "\"windows\": [{\"placement\": {\"normalRectInMonitor\": {\"width\": \"\\uDBFF\"}}}]", true},
+        {"string member", "\"windows\": [{\"title\": \"a\\uD800\"}]", false},
+        {"enumeration member", "\"windows\": [{\"placement\": {\"state\": \"\\uDC00\"}}]", false},
+        {"date-time member", "\"createdUtc\": \"\\uD800\"", false},
+        {"member name of a window", "\"windows\": [{\"\\uDC00\": 1}]", false},
+        {"member name of a rectangle", "\"monitors\": [{\"boundsVirtual\": {\"\\uD800\": 1}}]", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string text = "{\"id\": \"a\", \"name\": \"b\", " + row.members + "}";
+        EXPECT_EQ(row.accepted, RefusalOfWorkspace(text) == "accepted") << RefusalOfWorkspace(text);
+    }
+    EXPECT_EQ(AppLanguage::Italian, SettingsWith("\"language\": \"Italian\", \"x\": \"\\uD800\"").Language);
 }
 
 TEST(JsonReader, RootNullGivesNoDocument) {
@@ -555,12 +585,45 @@ TEST(JsonReader, NamesThePathLineAndPositionOfARefusal) {
          "Path: $['a b'][1] | LineNumber: 1 | BytePositionInLine: 0."},
         {"escaped member name", "{\"monitors\": [{\"dp\\u0069\": 1.5}]}",
          "Path: $.monitors[0].dpi | LineNumber: 0 | BytePositionInLine: 27."},
+        {"lone surrogate in a skipped name", "{\"x\": {\"\\uD800\": [1,]}}",
+         "Path: $.x['\xEF\xBF\xBD'][1] | LineNumber: 0 | BytePositionInLine: 20."},
         {"root", "[]", "Path: $ | LineNumber: 0 | BytePositionInLine: 0."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string message = RefusalOfWorkspace(row.text);
         EXPECT_NE(std::string::npos, message.find(row.expected)) << message;
+    }
+}
+
+// The log appends the error text as C text, one line per entry: a name in the path must
+// neither end it nor break it.
+TEST(JsonReader, ShowsControlCharactersOfANameInThePathAsEscapes) {
+    struct Row {
+        const char* name;
+        std::string rawName;
+        std::string shownName;
+    };
+    const std::vector<Row> rows = {
+        {"nul", "a\\u0000b", "a\\u0000b"},
+        {"line feed", "a\\u000Ab", "a\\u000Ab"},
+        {"short form of a line feed", "a\\nb", "a\\u000Ab"},
+        {"carriage return", "\\r", "\\u000D"},
+        {"tab", "\\t", "\\u0009"},
+        {"unit separator", "\\u001f", "\\u001F"},
+        {"delete", "\\u007F", "\\u007F"},
+        {"next line", "\\u0085", "\\u0085"},
+        {"letters beyond ASCII stay", "caf\\u00e9 \\u00A0", "caf\xC3\xA9 \xC2\xA0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string message = RefusalOfWorkspace("{\"" + row.rawName + "\": [1,]}");
+        const std::string expected = "Path: $['" + row.shownName + "'][1] | LineNumber: 0 | BytePositionInLine: " +
+                                     std::to_string(row.rawName.size() + 8) + ".";
+        EXPECT_TRUE(message.ends_with(expected)) << message;
+        EXPECT_EQ(message.end(), std::find_if(message.begin(), message.end(),
+                                              [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+            << message;
     }
 }
 

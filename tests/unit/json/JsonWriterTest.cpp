@@ -242,6 +242,26 @@ TEST(JsonWriter, LeavesOutTheCommaWhenTheLastMembersHaveNoValue) {
         << text;
 }
 
+// A match key whose six strings all lack a value is the one object that can end up empty.
+TEST(JsonWriter, WritesAnObjectWithNoMemberAsTwoBraces) {
+    Workspace workspace;
+    auto entry = std::make_shared<WindowEntry>();
+    entry->MatchKey = WindowMatchKey{};
+    entry->MatchKey->ExePath.reset();
+    entry->MatchKey->ExeName.reset();
+    entry->MatchKey->WindowClass.reset();
+    entry->Launch.reset();
+    entry->Placement.reset();
+    workspace.Windows->push_back(entry);
+    const std::string expected = CrLfLines({
+        "    {",
+        "      \"matchKey\": {},",
+        "      \"instanceHint\": 0,",
+    });
+    const std::string text = AppJsonContext::SerializeWorkspace(workspace);
+    EXPECT_NE(std::string::npos, text.find(expected)) << text;
+}
+
 TEST(JsonWriter, ComputedRectangleMembersFollowTheEdges) {
     struct Row {
         const char* name;
