@@ -28,7 +28,7 @@ std::shared_ptr<WindowEntry> HostileWindow() {
     entry->InstanceHint = 3;
     entry->Title =
         std::string("\xF0\x9F\x98\x80 Caf\xC3\xA9 \"Men\xC3\xBC\" \t\n\r\b\f\\/ \x01\x1F\x7F <b>&amp; \xE2\x80\xA8",
-                    45) +
+                    43) +
         std::string("\0end", 4);
     entry->LastSeenUtc = DateTimeOffset(638'725'000'000'000'001, -(3 * 60 + 30));
     entry->Restorable = false;
