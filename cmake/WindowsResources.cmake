@@ -42,8 +42,9 @@ add_executable(Quorvane.Tracker WIN32 src/tracker/main.cpp "${QUORVANE_RC}")
 target_link_libraries(Quorvane.Tracker PRIVATE quorvane_app)
 add_dependencies(Quorvane.Tracker quorvane_icon)
 if(MINGW)
-  # The entry point is wWinMain.
-  target_link_options(Quorvane.Tracker PRIVATE -municode)
+  # The entry point is wWinMain. Sections aligned to pages in the file let Wine map
+  # the image instead of reading it into memory, so only the pages in use are resident.
+  target_link_options(Quorvane.Tracker PRIVATE -municode -Wl,--file-alignment,0x1000)
 elseif(MSVC)
   # The manifest comes from the .rc file; a second one from the linker would collide.
   target_link_options(Quorvane.Tracker PRIVATE /MANIFEST:NO)
