@@ -1,4 +1,4 @@
-# Shared by scripts/test and scripts/run (sourced): Wine's environment, a
+# Shared by scripts/test, scripts/run and scripts/bench (sourced): Wine's environment, a
 # private Xvfb and prefix creation.
 
 WINE=/usr/lib/wine/wine64
