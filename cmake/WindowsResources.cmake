@@ -42,8 +42,9 @@ add_executable(Quorvane.Tracker WIN32 src/tracker/main.cpp "${QUORVANE_RC}")
 target_link_libraries(Quorvane.Tracker PRIVATE quorvane_app)
 add_dependencies(Quorvane.Tracker quorvane_icon)
 if(MINGW)
-  # The entry point is wWinMain.
-  target_link_options(Quorvane.Tracker PRIVATE -municode)
+  # The entry point is wWinMain. Sections aligned to pages in the file let Wine map
+  # the image instead of reading it into memory, so only the pages in use are resident.
+  target_link_options(Quorvane.Tracker PRIVATE -municode -Wl,--file-alignment,0x1000)
 elseif(MSVC)
   # The manifest comes from the .rc file; a second one from the linker would collide.
   target_link_options(Quorvane.Tracker PRIVATE /MANIFEST:NO)
@@ -52,3 +53,18 @@ endif()
 add_custom_command(TARGET Quorvane.Tracker POST_BUILD
   COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${QUORVANE_ICON}" "$<TARGET_FILE_DIR:Quorvane.Tracker>/quorvane.ico"
   VERBATIM)
+
+# Wine maps every section of an image into the process, the DWARF ones too, so the
+# symbols leave the executable for Quorvane.Tracker.debug beside it; gdb and winedbg
+# find that file through the debug link.
+if(MINGW)
+  if(NOT CMAKE_OBJCOPY)
+    message(FATAL_ERROR "objcopy of the MinGW toolchain not found: it splits the symbols off Quorvane.Tracker.exe")
+  endif()
+  set(tracker_symbols "$<TARGET_FILE_DIR:Quorvane.Tracker>/Quorvane.Tracker.debug")
+  add_custom_command(TARGET Quorvane.Tracker POST_BUILD
+    COMMAND "${CMAKE_OBJCOPY}" --only-keep-debug "$<TARGET_FILE:Quorvane.Tracker>" "${tracker_symbols}"
+    COMMAND "${CMAKE_OBJCOPY}" --strip-all "$<TARGET_FILE:Quorvane.Tracker>"
+    COMMAND "${CMAKE_OBJCOPY}" "--add-gnu-debuglink=${tracker_symbols}" "$<TARGET_FILE:Quorvane.Tracker>"
+    VERBATIM)
+endif()

@@ -1,4 +1,4 @@
-# Shared by scripts/test and scripts/run (sourced): Wine's environment, a
+# Shared by scripts/test, scripts/run and scripts/bench (sourced): Wine's environment, a
 # private Xvfb and prefix creation.
 
 WINE=/usr/lib/wine/wine64
@@ -17,8 +17,10 @@ start_xvfb() {
   for ((display = first; display < first + 50; display++)); do
     [[ -e /tmp/.X$display-lock || -e /tmp/.X11-unix/X$display ]] && continue
     : >"$ready"
-    # Started outside the caller's job table, so a plain `wait` never waits for it.
-    XVFB_PID="$(sh -c 'Xvfb ":$1" -screen 0 1920x1080x24 -nolisten tcp -displayfd 3 3>"$2" >"$3" 2>&1 </dev/null & echo $!' \
+    # Started outside the caller's job table, so a plain `wait` never waits for it,
+    # and in a session of its own, so that a Ctrl+C reaches the programs on the
+    # display and the caller's clean-up before the display goes.
+    XVFB_PID="$(sh -c 'setsid Xvfb ":$1" -screen 0 1920x1080x24 -nolisten tcp -displayfd 3 3>"$2" >"$3" 2>&1 </dev/null & echo $!' \
       xvfb "$display" "$ready" "$log")"
     for ((waited = 0; waited < 100; waited++)); do
       if [[ -s $ready ]]; then

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -148,6 +149,53 @@ TEST_F(ExecutableResources, VersionNamesTheProduct) {
     }
 }
 
+// One entry of a PE's section table, its name read from the COFF string table when
+// it is longer than eight characters ("/offset").
+struct Section {
+    std::string name;
+    std::uint32_t fileOffset;
+    std::uint32_t fileSize;
+};
+
+std::vector<Section> ReadSections(const std::vector<std::uint8_t>& bytes) {
+    std::vector<Section> sections;
+    if (bytes.size() < 0x40) return sections;
+    const std::size_t header = U32(bytes.data() + 0x3c) + 4;
+    if (header + 20 > bytes.size()) return sections;
+    const int count = U16(bytes.data() + header + 2);
+    const std::size_t strings = U32(bytes.data() + header + 8) + std::size_t{18} * U32(bytes.data() + header + 12);
+    const std::size_t table = header + 20 + U16(bytes.data() + header + 16);
+    for (int i = 0; i < count && table + (i + 1) * 40 <= bytes.size(); ++i) {
+        const std::uint8_t* entry = bytes.data() + table + i * 40;
+        std::string name(reinterpret_cast<const char*>(entry), strnlen(reinterpret_cast<const char*>(entry), 8));
+        if (name.size() > 1 && name[0] == '/') {
+            const std::size_t at = strings + std::stoul(name.substr(1));
+            name = at < bytes.size() ? std::string(reinterpret_cast<const char*>(bytes.data() + at),
+                                                   strnlen(reinterpret_cast<const char*>(bytes.data() + at),
+                                                           bytes.size() - at))
+                                     : std::string();
+        }
+        sections.push_back({name, U32(entry + 20), U32(entry + 16)});
+    }
+    return sections;
+}
+
+std::vector<std::string> SectionNames(const std::vector<Section>& sections) {
+    std::vector<std::string> names;
+    for (const Section& section : sections) names.push_back(section.name);
+    return names;
+}
+
+// The CRC-32 that a debug link carries of its file.
+std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const std::uint8_t byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
 TEST(ExecutableFile, IsAWindowedProgram) {
     const std::vector<std::uint8_t> bytes = ReadBytes(TrackerPath());
     ASSERT_GT(bytes.size(), 0x40u);
@@ -155,6 +203,31 @@ TEST(ExecutableFile, IsAWindowedProgram) {
     ASSERT_LT(peOffset + 24 + 70, bytes.size());
     // The subsystem field lies 68 bytes into the optional header.
     EXPECT_EQ(U16(bytes.data() + peOffset + 24 + 68), IMAGE_SUBSYSTEM_WINDOWS_GUI);
+}
+
+// Wine maps every section into the process: the symbols belong in the file beside it.
+TEST(ExecutableFile, CarriesNoSymbolsButLinksToTheFileBesideThatHoldsThem) {
+    const std::vector<std::uint8_t> tracker = ReadBytes(TrackerPath());
+    const std::vector<Section> sections = ReadSections(tracker);
+    ASSERT_FALSE(sections.empty());
+    for (const Section& section : sections) EXPECT_FALSE(section.name.starts_with(".debug")) << section.name;
+
+    const auto link = std::find_if(sections.begin(), sections.end(),
+                                   [](const Section& section) { return section.name == ".gnu_debuglink"; });
+    ASSERT_NE(link, sections.end()) << ::testing::PrintToString(SectionNames(sections));
+    ASSERT_LE(std::size_t{link->fileOffset} + link->fileSize, tracker.size());
+    const char* linked = reinterpret_cast<const char*>(tracker.data() + link->fileOffset);
+    const std::string name(linked, strnlen(linked, link->fileSize));
+    EXPECT_EQ(name, "Quorvane.Tracker.debug");
+
+    // The file name, its terminator and padding to four bytes, then the CRC-32 of the file.
+    const std::size_t crcAt = (name.size() + 1 + 3) / 4 * 4;
+    ASSERT_LE(crcAt + 4, link->fileSize);
+    const std::vector<std::uint8_t> symbols = ReadBytes(wintest::OwnFolder() / L"Quorvane.Tracker.debug");
+    EXPECT_EQ(U32(tracker.data() + link->fileOffset + crcAt), Crc32(symbols));
+    const std::vector<std::string> symbolSections = SectionNames(ReadSections(symbols));
+    EXPECT_NE(std::find(symbolSections.begin(), symbolSections.end(), ".debug_info"), symbolSections.end())
+        << ::testing::PrintToString(symbolSections);
 }
 
 TEST(IconFileBesideTracker, HoldsTheSameSevenImagesAndLoads) {
