@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/interop/NativeMethods.h"
+#include "core/platform/UniqueHandle.h"
 
 namespace quorvane {
 
@@ -89,6 +90,8 @@ public:
     static TrayHicon LoadIcon(TrayHinstance instance, std::uintptr_t resourceId);
     static std::uintptr_t LoadImage(TrayHinstance instance, std::string_view name, std::uint32_t type,
                                     std::int32_t width, std::int32_t height, std::uint32_t flags);
+    // For an icon that LoadImage made; the shared icons of LoadIcon are never destroyed.
+    static std::int32_t DestroyIcon(TrayHicon icon);
 
     static std::int32_t GetCursorPos(POINT* point);
     static std::int32_t SetForegroundWindow(TrayHwnd hwnd);
@@ -105,5 +108,43 @@ public:
                                        std::uint32_t virtualKey);
     static std::int32_t UnregisterHotKey(TrayHwnd hwnd, std::int32_t id);
 };
+
+// Owners of the tray's handles, each given back through its NativeTray call.
+struct TrayIconTraits {
+    using Handle = TrayHicon;
+    static Handle Empty() { return 0; }
+    static bool IsValid(Handle icon) { return icon != 0; }
+    static void Close(Handle icon) { NativeTray::DestroyIcon(icon); }
+};
+
+struct TrayMenuTraits {
+    using Handle = TrayHmenu;
+    static Handle Empty() { return 0; }
+    static bool IsValid(Handle menu) { return menu != 0; }
+    static void Close(Handle menu) { NativeTray::DestroyMenu(menu); }
+};
+
+// Destroying the window sends it WM_DESTROY.
+struct TrayWindowTraits {
+    using Handle = TrayHwnd;
+    static Handle Empty() { return 0; }
+    static bool IsValid(Handle hwnd) { return hwnd != 0; }
+    static void Close(Handle hwnd) { NativeTray::DestroyWindow(hwnd); }
+};
+
+// An icon shown in the notification area, by the record that added it; giving it back
+// removes the icon with that same record.
+struct ShownTrayIconTraits {
+    using Handle = NOTIFYICONDATA*;
+    static constexpr std::uint32_t NimDelete = 2;
+    static Handle Empty() { return nullptr; }
+    static bool IsValid(Handle data) { return data != nullptr; }
+    static void Close(Handle data) { NativeTray::Shell_NotifyIcon(NimDelete, data); }
+};
+
+using UniqueTrayIcon = UniqueHandle<TrayIconTraits>;
+using ShownTrayIcon = UniqueHandle<ShownTrayIconTraits>;
+using UniqueTrayMenu = UniqueHandle<TrayMenuTraits>;
+using UniqueTrayWindow = UniqueHandle<TrayWindowTraits>;
 
 }  // namespace quorvane

@@ -21,7 +21,6 @@ constexpr std::uint32_t WM_RBUTTONUP = 0x0205;
 constexpr std::uint32_t WM_HOTKEY = 0x0312;
 
 constexpr std::uint32_t NIM_ADD = 0;
-constexpr std::uint32_t NIM_DELETE = 2;
 constexpr std::uint32_t NIF_MESSAGE_ICON_TIP = 0x7;
 
 constexpr std::uint32_t MF_STRING = 0x0000;
@@ -57,7 +56,8 @@ TrayManager::TrayManager(std::string tooltip, MenuBuilder menuBuilder, Action di
           return GuardedWndProc(hwnd, message, wParam, lParam);
       }) {}
 
-TrayManager::~TrayManager() = default;
+// Its WM_DESTROY still finds every member alive.
+TrayManager::~TrayManager() { window_.reset(); }
 
 void TrayManager::Run() {
     const TrayHinstance module = NativeTray::GetModuleHandle(nullptr);
@@ -68,7 +68,8 @@ void TrayManager::Run() {
     windowClass.lpszClassName = ClassNameUtf16;
     NativeTray::RegisterClassEx(windowClass);
 
-    const TrayHwnd hwnd = NativeTray::CreateWindowEx(0, ClassName, WindowName, 0, 0, 0, 0, 0, 0, 0, module, 0);
+    window_.reset(NativeTray::CreateWindowEx(0, ClassName, WindowName, 0, 0, 0, 0, 0, 0, 0, module, 0));
+    const TrayHwnd hwnd = window_.get();
     hwnd_.store(hwnd, std::memory_order_release);
     if (hwnd == 0) {
         Log::Write("ERROR", "Creazione finestra tray fallita.");
@@ -111,15 +112,16 @@ void TrayManager::AddIcon() {
     // The last unit of the tip stays NUL.
     std::copy_n(tip.begin(), std::min(tip.size(), std::size(iconData_.szTip) - 1), iconData_.szTip);
     NativeTray::Shell_NotifyIcon(NIM_ADD, &iconData_);
+    // Whatever the shell answered, the icon is removed at the end.
+    shownIcon_.reset(&iconData_);
 }
 
 TrayHicon TrayManager::LoadAppIcon() {
     if (const std::optional<std::string> executable = FileSystem::ExecutablePath()) {
         const std::string path = FileSystem::Join(Text::FolderPart(*executable), IconFileName);
         if (FileSystem::FileExists(path)) {
-            const std::uintptr_t icon =
-                NativeTray::LoadImage(0, path, IMAGE_ICON, 0, 0, LR_LOADFROMFILE_DEFAULTSIZE);
-            if (icon != 0) return icon;
+            appIcon_.reset(NativeTray::LoadImage(0, path, IMAGE_ICON, 0, 0, LR_LOADFROMFILE_DEFAULTSIZE));
+            if (appIcon_) return appIcon_.get();
         }
     }
     return NativeTray::LoadIcon(0, IDI_APPLICATION);
@@ -140,7 +142,9 @@ TrayLresult TrayManager::GuardedWndProc(TrayHwnd hwnd, std::uint32_t message, Tr
 TrayLresult TrayManager::WndProcImpl(TrayHwnd hwnd, std::uint32_t message, TrayWparam wParam, TrayLparam lParam) {
     switch (message) {
         case WM_DESTROY:
-            NativeTray::Shell_NotifyIcon(NIM_DELETE, &iconData_);
+            // Windows destroys the window: nothing is left to give back.
+            window_.release();
+            shownIcon_.reset();
             NativeTray::PostQuitMessage(0);
             return 0;
         case WM_DISPLAYCHANGE:
@@ -198,15 +202,15 @@ void TrayManager::RegisterHotkeys() {
 void TrayManager::ShowMenu() {
     const std::vector<TrayMenuItem> items = menuBuilder_();
     const TrayHwnd hwnd = Hwnd();
-    const TrayHmenu menu = NativeTray::CreatePopupMenu();
+    UniqueTrayMenu menu(NativeTray::CreatePopupMenu());
     std::map<std::uint32_t, Action> actions;
     std::uint32_t nextId = 1;
     for (const TrayMenuItem& item : items) {
         if (item.IsSeparator) {
-            NativeTray::AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+            NativeTray::AppendMenu(menu.get(), MF_SEPARATOR, 0, nullptr);
             continue;
         }
-        NativeTray::AppendMenu(menu, item.Enabled ? MF_STRING : MF_GRAYED_DISABLED, nextId, item.Text.c_str());
+        NativeTray::AppendMenu(menu.get(), item.Enabled ? MF_STRING : MF_GRAYED_DISABLED, nextId, item.Text.c_str());
         if (item.Action) actions.emplace(nextId, item.Action);
         ++nextId;
     }
@@ -214,9 +218,10 @@ void TrayManager::ShowMenu() {
     NativeTray::GetCursorPos(&cursor);
     NativeTray::SetForegroundWindow(hwnd);
     const std::uint32_t chosen =
-        NativeTray::TrackPopupMenu(menu, TPM_RIGHTBUTTON_RETURNCMD, cursor.x, cursor.y, 0, hwnd, nullptr);
+        NativeTray::TrackPopupMenu(menu.get(), TPM_RIGHTBUTTON_RETURNCMD, cursor.x, cursor.y, 0, hwnd, nullptr);
     NativeTray::PostMessage(hwnd, WM_NULL, 0, 0);
-    NativeTray::DestroyMenu(menu);
+    // Gone before the chosen action runs.
+    menu.reset();
     if (chosen == 0) return;
     if (const auto found = actions.find(chosen); found != actions.end()) SafeInvoke(found->second);
 }

@@ -33,6 +33,8 @@ public:
                 HotkeyMapProvider hotkeyMapProvider, HotkeyAction hotkeyAction);
     TrayManager(const TrayManager&) = delete;
     TrayManager& operator=(const TrayManager&) = delete;
+    // Destroys a window that the loop left (GetMessage failing ends it without WM_DESTROY),
+    // removes an icon still shown, and destroys the icon it loaded.
     ~TrayManager();
 
     // Window, icon, hotkeys, then the message loop; returns when the loop ends, or at once
@@ -49,7 +51,8 @@ public:
 
 private:
     void AddIcon();
-    static TrayHicon LoadAppIcon();
+    // The icon file's icon, kept in appIcon_, else the system's shared application icon.
+    TrayHicon LoadAppIcon();
     // The procedure given to the window class: WndProcImpl, catching what escapes it.
     TrayLresult GuardedWndProc(TrayHwnd hwnd, std::uint32_t message, TrayWparam wParam, TrayLparam lParam);
     TrayLresult WndProcImpl(TrayHwnd hwnd, std::uint32_t message, TrayWparam wParam, TrayLparam lParam);
@@ -66,8 +69,13 @@ private:
     HotkeyAction hotkeyAction_;
     std::vector<std::int32_t> registeredIds_;
     WndProc wndProc_;
+    // Published for RequestHotkeyRefresh; it outlives the window, whose owner is window_.
     std::atomic<TrayHwnd> hwnd_{0};
+    UniqueTrayWindow window_;
+    // Released in reverse: the icon leaves the notification area before its handle goes.
+    UniqueTrayIcon appIcon_;
     NOTIFYICONDATA iconData_{};
+    ShownTrayIcon shownIcon_;
 };
 
 }  // namespace quorvane

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,40 @@ TEST_F(TrayMenuTest, EveryOpeningBuildsTheMenuAfresh) {
     EXPECT_EQ((std::vector<ShownItem>{{0, 1, "Alpha"}}), Shown(menus[0]));
     EXPECT_EQ((std::vector<ShownItem>{{0, 1, "Alpha"}, {0, 2, "Beta"}}), Shown(menus[1]));
     EXPECT_EQ(std::vector<std::string>{"Beta"}, callbacks.Events);
+}
+
+// An action that cannot be copied once armed: the menu's own copy of it fails.
+struct CopyFails {
+    std::shared_ptr<bool> Armed = std::make_shared<bool>(false);
+    CopyFails() = default;
+    CopyFails(const CopyFails& other) : Armed(other.Armed) {
+        if (*Armed) throw std::runtime_error("no copy");
+    }
+    void operator()() const {}
+};
+
+TEST_F(TrayMenuTest, AFailureWhileTheMenuIsBuiltLeavesNoMenuHandle) {
+    TrayCallbacks callbacks;
+    CopyFails action;
+    int builds = 0;
+    callbacks.Menu = [&] {
+        std::vector<TrayMenuItem> items{TrayMenuItem::Item("A", callbacks.Records("A")),
+                                        TrayMenuItem::Item("B", action)};
+        if (builds++ == 0) *action.Armed = true;
+        return items;
+    };
+    TrayManager tray = callbacks.MakeTray();
+    Shell().ChooseCommand(1);
+
+    RunThrough(tray, {PostIconEvent(WM_RBUTTONUP), [&] { *action.Armed = false; }, PostIconEvent(WM_RBUTTONUP)});
+
+    const std::vector<SimMenu> menus = Shell().Menus();
+    ASSERT_EQ(2u, menus.size());
+    EXPECT_FALSE(menus[0].Shown);
+    EXPECT_TRUE(menus[0].Destroyed);
+    EXPECT_TRUE(menus[1].Destroyed);
+    EXPECT_EQ(std::vector<std::string>{"A"}, callbacks.Events);
+    EXPECT_EQ(std::vector<std::string>{"[ERROR] Azione tray fallita :: runtime_error: no copy"}, LogLines());
 }
 
 TEST_F(TrayMenuTest, TheExitItemEndsTheLoopFromInsideTheMenu) {

@@ -141,6 +141,66 @@ TEST_F(TrayRunTest, AFailingGetMessageEndsTheLoop) {
     EXPECT_FALSE(Shell().GetMessageTimedOut());
 }
 
+TEST_F(TrayRunTest, ALoopEndedByAFailingGetMessageLeavesNoWindowIconOrHotkeyOnceTheTrayGoes) {
+    TrayCallbacks callbacks;
+    callbacks.Hotkeys = [] { return TrayManager::HotkeyMap{{1, {0x0003, 0x31}}}; };
+    std::size_t iconsAfterRun = 0;
+    {
+        TrayManager tray = callbacks.MakeTray();
+        Shell().FailNextGetMessage();
+        tray.Run();
+        iconsAfterRun = Shell().Icons().size();
+    }
+
+    EXPECT_EQ(1u, iconsAfterRun);
+    EXPECT_EQ(0u, Shell().Icons().size());
+    const std::vector<SimIconCall> calls = Shell().IconCalls();
+    ASSERT_EQ(2u, calls.size());
+    EXPECT_EQ(0, std::memcmp(&calls[0].Data, &calls[1].Data, sizeof calls[0].Data));
+    EXPECT_TRUE(Shell().Window().value().Destroyed);
+    EXPECT_EQ(0u, Shell().Hotkeys().size());
+}
+
+TEST_F(TrayRunTest, EveryIconLoadedIsDestroyedWhenTheTrayGoesAndTheSharedOneNever) {
+    const std::string path =
+        FileSystem::Join(Text::FolderPart(FileSystem::ExecutablePath().value()), "quorvane.ico");
+    // Other test processes may look at the same folder at once: the file is made, never removed.
+    if (!FileSystem::FileExists(path)) FileSystem::WriteAllBytes(path, "not an icon");
+
+    struct Row {
+        const char* name;
+        bool loadable;
+        bool failingLoop;
+        std::size_t destroyCalls;
+    };
+    const std::vector<Row> rows = {
+        {"icon file, exit through the window", true, false, 1},
+        {"icon file, loop ended by a failing GetMessage", true, true, 1},
+        {"the application icon", false, false, 0},
+        {"the application icon, failing GetMessage", false, true, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartCase();
+        if (row.loadable) Shell().AddIconFile(path);
+        std::size_t loadedWhileRunning = 0;
+        {
+            TrayCallbacks callbacks;
+            TrayManager tray = callbacks.MakeTray();
+            if (row.failingLoop) {
+                Shell().FailNextGetMessage();
+                tray.Run();
+                loadedWhileRunning = Shell().LoadedIcons().size();
+            } else {
+                RunThrough(tray, {[&] { loadedWhileRunning = Shell().LoadedIcons().size(); }});
+            }
+        }
+        EXPECT_EQ(row.loadable ? 1u : 0u, loadedWhileRunning);
+        EXPECT_EQ(std::vector<TrayHicon>{}, Shell().LoadedIcons());
+        EXPECT_EQ(row.destroyCalls, Only(Shell().Calls(), {"DestroyIcon"}).size());
+    }
+}
+
 TEST_F(TrayRunTest, TheTooltipKeepsAtMost127Utf16Units) {
     const std::string smile = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
     struct Row {

@@ -71,6 +71,8 @@ std::uintptr_t NativeTray::LoadImage(TrayHinstance instance, std::string_view na
     return Shell().LoadImage(SimLoadImageCall{instance, std::string(name), type, width, height, flags});
 }
 
+std::int32_t NativeTray::DestroyIcon(TrayHicon icon) { return Shell().DestroyIcon(icon); }
+
 std::int32_t NativeTray::GetCursorPos(POINT* point) { return Shell().GetCursorPos(point); }
 
 std::int32_t NativeTray::SetForegroundWindow(TrayHwnd hwnd) { return Shell().SetForegroundWindow(hwnd); }

@@ -60,6 +60,7 @@ void SimShell::Reset() {
     hotkeys_.clear();
     iconFiles_.clear();
     loadImageCalls_.clear();
+    loadedIcons_.clear();
     cursor_ = POINT{};
     chosenCommand_ = 0;
     chooser_ = nullptr;
@@ -230,6 +231,11 @@ std::vector<SimLoadImageCall> SimShell::LoadImageCalls() const {
     return loadImageCalls_;
 }
 
+std::vector<TrayHicon> SimShell::LoadedIcons() const {
+    std::lock_guard lock(mutex_);
+    return loadedIcons_;
+}
+
 TrayHwnd SimShell::ForegroundWindow() const {
     std::lock_guard lock(mutex_);
     return foreground_;
@@ -389,7 +395,19 @@ std::uintptr_t SimShell::LoadImage(SimLoadImageCall call) {
     loadImageCalls_.push_back(call);
     if (call.Type != IMAGE_ICON || (call.Flags & LR_LOADFROMFILE) == 0) return 0;
     const auto file = iconFiles_.find(call.Name);
-    return file != iconFiles_.end() ? file->second : 0;
+    if (file == iconFiles_.end()) return 0;
+    loadedIcons_.push_back(file->second);
+    return file->second;
+}
+
+std::int32_t SimShell::DestroyIcon(TrayHicon icon) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back("DestroyIcon");
+    // A shared icon, such as the application icon, is no loaded one: its destruction fails.
+    const auto loaded = std::find(loadedIcons_.begin(), loadedIcons_.end(), icon);
+    if (loaded == loadedIcons_.end()) return 0;
+    loadedIcons_.erase(loaded);
+    return 1;
 }
 
 std::int32_t SimShell::GetCursorPos(POINT* point) {

@@ -157,6 +157,8 @@ public:
     std::vector<SimMessage> Posted() const;  // every PostMessage, also failed ones
     std::vector<SimMessage> DefWindowProcCalls() const;
     std::vector<SimLoadImageCall> LoadImageCalls() const;
+    // Icons that LoadImage made and DestroyIcon has not destroyed, one entry per load.
+    std::vector<TrayHicon> LoadedIcons() const;
     TrayHwnd ForegroundWindow() const;
     std::optional<std::int32_t> QuitCode() const;  // the last PostQuitMessage
     bool GetMessageTimedOut() const;
@@ -177,6 +179,7 @@ private:
     std::int32_t PostMessage(const SimMessage& message);
     TrayHicon LoadIcon(TrayHinstance instance, std::uintptr_t resourceId);
     std::uintptr_t LoadImage(SimLoadImageCall call);
+    std::int32_t DestroyIcon(TrayHicon icon);
     std::int32_t GetCursorPos(POINT* point);
     std::int32_t SetForegroundWindow(TrayHwnd hwnd);
     TrayHmenu CreatePopupMenu();
@@ -216,6 +219,7 @@ private:
     std::vector<SimHotkey> hotkeys_;
     std::map<std::string, TrayHicon> iconFiles_;
     std::vector<SimLoadImageCall> loadImageCalls_;
+    std::vector<TrayHicon> loadedIcons_;
     POINT cursor_;
     std::uint32_t chosenCommand_ = 0;
     std::function<std::uint32_t(const SimMenu&)> chooser_;

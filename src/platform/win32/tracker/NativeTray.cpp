@@ -167,6 +167,8 @@ std::uintptr_t NativeTray::LoadImage(TrayHinstance instance, std::string_view na
         ::LoadImageW(ToHinstance(instance), WideText::FromUtf8(name).c_str(), type, width, height, flags));
 }
 
+std::int32_t NativeTray::DestroyIcon(TrayHicon icon) { return ::DestroyIcon(reinterpret_cast<::HICON>(icon)); }
+
 std::int32_t NativeTray::GetCursorPos(POINT* point) {
     ::POINT native{};
     const BOOL result = ::GetCursorPos(&native);
