@@ -81,6 +81,9 @@ public:
     static std::int32_t DestroyWindow(TrayHwnd hwnd);
 
     static std::int32_t GetMessage(MSG* message, TrayHwnd hwnd, std::uint32_t filterMin, std::uint32_t filterMax);
+    // Non-zero when a message was there; removeFlags PM_REMOVE (1) takes it from the queue.
+    static std::int32_t PeekMessage(MSG* message, TrayHwnd hwnd, std::uint32_t filterMin, std::uint32_t filterMax,
+                                    std::uint32_t removeFlags);
     static std::int32_t TranslateMessage(const MSG* message);
     static TrayLresult DispatchMessage(const MSG* message);
     static void PostQuitMessage(std::int32_t exitCode);

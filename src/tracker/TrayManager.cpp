@@ -29,6 +29,7 @@ constexpr std::uint32_t MF_SEPARATOR = 0x0800;
 constexpr std::uint32_t TPM_RIGHTBUTTON_RETURNCMD = 0x0102;
 
 constexpr std::uint32_t MOD_NOREPEAT = 0x4000;
+constexpr std::uint32_t PM_REMOVE = 0x0001;
 
 constexpr std::uint32_t IMAGE_ICON = 1;
 constexpr std::uint32_t LR_LOADFROMFILE_DEFAULTSIZE = 0x50;
@@ -160,6 +161,7 @@ TrayLresult TrayManager::WndProcImpl(TrayHwnd hwnd, std::uint32_t message, TrayW
             OnIconEvent(static_cast<std::uint16_t>(lParam & 0xFFFF));
             return 0;
         case WM_APP_REFRESH_HOTKEYS:
+            TakeWaitingRefreshRequests();
             RegisterHotkeys();
             return 0;
         default:
@@ -196,6 +198,14 @@ void TrayManager::RegisterHotkeys() {
             Log::Write("WARN", "Hotkey id " + std::to_string(id) +
                                    " non registrabile (forse già in uso da un'altra app).");
         }
+    }
+}
+
+// A burst of file changes posts a request for each; the pass that follows, reading the
+// files after these are taken, serves them all.
+void TrayManager::TakeWaitingRefreshRequests() {
+    MSG waiting;
+    while (NativeTray::PeekMessage(&waiting, Hwnd(), WM_APP_REFRESH_HOTKEYS, WM_APP_REFRESH_HOTKEYS, PM_REMOVE) != 0) {
     }
 }
 

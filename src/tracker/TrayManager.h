@@ -59,6 +59,8 @@ private:
     // The icon's callback, by the event in the low word of lParam.
     void OnIconEvent(std::uint16_t event);
     void RegisterHotkeys();
+    // Takes the refresh requests waiting in the queue, which the next pass serves.
+    void TakeWaitingRefreshRequests();
     void ShowMenu();
 
     std::string tooltip_;

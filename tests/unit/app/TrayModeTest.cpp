@@ -240,6 +240,38 @@ TEST_F(TrayModeTest, AWorkspaceFileChangeRegistersTheHotkeysAgain) {
     EXPECT_EQ(5, afterChange[0].Id);
 }
 
+TEST_F(TrayModeTest, ManyWorkspaceFilesMovedInAtOnceCostAFewRegistrationPasses) {
+    constexpr int Files = 200;
+    const SimClock::VirtualTime time;
+    const std::string folder = FileSystem::Join(AppPaths::Root(), "workspaces");
+    SimShell& shell = SimShell::Instance();
+    std::size_t callsAtStart = 0, registrations = 0;
+    std::vector<std::int32_t> heldIds;
+    shell.Script({
+        [&] {
+            callsAtStart = shell.HotkeyCalls().size();
+            for (int i = 0; i < Files; ++i) {
+                Workspace moved = MakeWorkspace("moved" + std::to_string(i), "Spostato");
+                moved.HotkeySlot = i % 10;  // slots 1 to 9, and none
+                PersistenceService().SaveWorkspace(moved);
+                SimFolderWatch::Raise(folder, FolderChange::Renamed, "moved" + std::to_string(i) + ".json");
+            }
+        },
+        [&] {
+            for (const SimHotkeyCall& call : shell.HotkeyCalls()) registrations += call.Register ? 1 : 0;
+            for (const SimHotkey& hotkey : shell.Hotkeys()) heldIds.push_back(hotkey.Id);
+            Program::Exit();
+        },
+    });
+
+    EXPECT_EQ(0, Program::RunTray());
+
+    EXPECT_EQ(0u, callsAtStart);
+    EXPECT_EQ(static_cast<std::size_t>(Files), shell.Posted().size());  // one request per event
+    EXPECT_LE(registrations, 2u * 9u) << "each pass registers the nine slots";
+    EXPECT_EQ((std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}), heldIds);
+}
+
 TEST(CapturePeriod, IsTheLargerOfTenSecondsAndTheSettingWithinTheTimersRange) {
     struct Row {
         const char* name;

@@ -139,6 +139,42 @@ TEST_F(TrayHotkeyTest, ARefreshRequestedFromAnotherThreadRunsAPassOnTheLoopThrea
     EXPECT_EQ((std::vector<Call>{{true, 1, 0x4003, 0x31}, {false, 1, 0, 0}, {true, 1, 0x4003, 0x31}}), HotkeyCalls());
 }
 
+TEST_F(TrayHotkeyTest, ABurstOfRefreshRequestsCostsAtMostTwoPassesAndRegistersTheLastMap) {
+    constexpr int Requests = 1000;
+    TrayManager::HotkeyMap files = {{1, {CtrlAlt, 0x31}}};
+    int passes = 0;
+    TrayCallbacks callbacks;
+    callbacks.Hotkeys = [&] {
+        ++passes;
+        return files;
+    };
+    TrayManager tray = callbacks.MakeTray();
+    int passesAfterStart = 0;
+    std::vector<std::int32_t> held;
+
+    RunThrough(tray, {
+                         [&] {
+                             passesAfterStart = passes;
+                             files = {{2, {CtrlAlt, 0x32}}, {5, {CtrlAlt, 0x35}}};
+                             // Posted from a thread of their own, as the folder watcher does.
+                             std::thread watcher([&] {
+                                 for (int i = 0; i < Requests; ++i) tray.RequestHotkeyRefresh();
+                             });
+                             watcher.join();
+                             Shell().Post(WM_DISPLAYCHANGE);
+                         },
+                         [&] { held = HeldIds(); },
+                     });
+
+    EXPECT_EQ(1, passesAfterStart);
+    EXPECT_LE(passes - passesAfterStart, 2);
+    EXPECT_EQ(static_cast<std::size_t>(Requests), Shell().Posted().size());
+    EXPECT_EQ((std::vector<std::int32_t>{2, 5}), tray.RegisteredHotkeyIds());
+    EXPECT_EQ((std::vector<std::int32_t>{2, 5}), held);
+    // Only the requests are taken from the queue.
+    EXPECT_EQ(std::vector<std::string>{"display change"}, callbacks.Events);
+}
+
 TEST_F(TrayHotkeyTest, AProviderThatFailsAtStartIsLoggedAndTheTrayRuns) {
     TrayCallbacks callbacks;
     callbacks.Hotkeys = []() -> std::optional<TrayManager::HotkeyMap> { throw std::runtime_error("kaputt"); };

@@ -305,4 +305,41 @@ TEST_F(TrayWineTest, AHeldCombinationIsLoggedAndTheOthersAreRegistered) {
     EXPECT_EQ((std::vector<std::string>{warning, warning}), LogLines());
 }
 
+// A burst of file changes posts a request for each; the tray must not run a pass for each.
+TEST_F(TrayWineTest, ABurstOfRefreshRequestsIsServedByAFewPasses) {
+    constexpr int Requests = 1000;
+    Recorder recorder;
+    std::atomic<int> passes{0};
+    std::atomic<bool> burstPosted{false};
+    std::atomic<UINT> key{'8'};
+    TrayManager tray(
+        "Quorvane", [] { return std::vector<TrayMenuItem>{}; }, recorder.Records("display change"), nullptr,
+        [&]() -> std::optional<TrayManager::HotkeyMap> {
+            // The first pass of the burst lasts until every request is posted, as a pass that
+            // reads many files does.
+            if (++passes == 2) WaitFor([&] { return burstPosted.load(); }, Patience);
+            return TrayManager::HotkeyMap{{static_cast<std::int32_t>(key.load() - '0'), {MOD_CONTROL | MOD_ALT, key.load()}}};
+        },
+        nullptr);
+    RunningTray running(tray);
+    const HWND window = WaitForTrayWindow(tray);
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(WaitFor([&] { return passes == 1; }, Patience));
+
+    key = '9';
+    for (int i = 0; i < Requests; ++i) tray.RequestHotkeyRefresh();
+    burstPosted = true;
+    ::PostMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
+    // Behind every request in the queue.
+    ASSERT_TRUE(recorder.WaitForCount(1));
+    const int burstPasses = passes - 1;
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(running.WaitForEnd());
+
+    EXPECT_LE(burstPasses, 2);
+    EXPECT_GE(burstPasses, 1);
+    EXPECT_EQ(std::vector<std::int32_t>{9}, tray.RegisteredHotkeyIds());
+    EXPECT_EQ(std::vector<std::string>{}, LogLines());
+}
+
 }  // namespace

@@ -49,6 +49,11 @@ std::int32_t NativeTray::GetMessage(MSG* message, TrayHwnd, std::uint32_t, std::
     return Shell().GetMessage(message);
 }
 
+std::int32_t NativeTray::PeekMessage(MSG* message, TrayHwnd hwnd, std::uint32_t filterMin, std::uint32_t filterMax,
+                                     std::uint32_t removeFlags) {
+    return Shell().PeekMessage(message, SimMessageFilter{hwnd, filterMin, filterMax}, removeFlags);
+}
+
 std::int32_t NativeTray::TranslateMessage(const MSG*) {
     Shell().Record("TranslateMessage");
     return 0;

@@ -18,6 +18,7 @@ constexpr std::uint32_t NIM_DELETE = 2;
 constexpr std::uint32_t MF_GRAYED_DISABLED = 0x0003;
 constexpr std::uint32_t MF_SEPARATOR = 0x0800;
 constexpr std::uint32_t TPM_RETURNCMD = 0x0100;
+constexpr std::uint32_t PM_REMOVE = 0x0001;
 constexpr std::uint32_t MOD_NOREPEAT = 0x4000;
 constexpr std::uint32_t IMAGE_ICON = 1;
 constexpr std::uint32_t LR_LOADFROMFILE = 0x10;
@@ -320,14 +321,8 @@ std::int32_t SimShell::GetMessage(MSG* message) {
     }
     for (;;) {
         if (!queue_.empty()) {
-            const SimMessage next = queue_.front();
+            Deliver(queue_.front(), message);
             queue_.pop_front();
-            *message = MSG{};
-            message->hwnd = next.Hwnd;
-            message->message = next.Message;
-            message->wParam = next.WParam;
-            message->lParam = next.LParam;
-            message->pt = cursor_;
             return 1;
         }
         // As in Windows, a pending quit comes after the posted messages.
@@ -353,6 +348,25 @@ std::int32_t SimShell::GetMessage(MSG* message) {
             return -1;
         }
     }
+}
+
+std::int32_t SimShell::PeekMessage(MSG* message, const SimMessageFilter& filter, std::uint32_t removeFlags) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back("PeekMessage");
+    const auto found = std::find_if(queue_.begin(), queue_.end(), [&](const SimMessage& m) { return filter.Takes(m); });
+    if (found == queue_.end()) return 0;
+    Deliver(*found, message);
+    if ((removeFlags & PM_REMOVE) != 0) queue_.erase(found);
+    return 1;
+}
+
+void SimShell::Deliver(const SimMessage& queued, MSG* message) const {
+    *message = MSG{};
+    message->hwnd = queued.Hwnd;
+    message->message = queued.Message;
+    message->wParam = queued.WParam;
+    message->lParam = queued.LParam;
+    message->pt = cursor_;
 }
 
 TrayLresult SimShell::DispatchMessage(const MSG& message) {

@@ -85,6 +85,19 @@ struct SimMessage {
     TrayLparam LParam = 0;
 };
 
+// Which queued messages a PeekMessage takes: of this window (0: any) and within the range
+// (0 to 0: any message).
+struct SimMessageFilter {
+    TrayHwnd Hwnd = 0;
+    std::uint32_t Min = 0, Max = 0;
+
+    bool Takes(const SimMessage& message) const {
+        const bool anyMessage = Min == 0 && Max == 0;
+        return (Hwnd == 0 || message.Hwnd == Hwnd) &&
+               (anyMessage || (message.Message >= Min && message.Message <= Max));
+    }
+};
+
 struct SimLoadImageCall {
     TrayHinstance Instance = 0;
     std::string Name;
@@ -174,6 +187,8 @@ private:
     TrayLresult DefaultProcedure(const SimMessage& message);
     std::int32_t DestroyWindow(TrayHwnd hwnd);
     std::int32_t GetMessage(MSG* message);
+    // Never waits and runs no script step.
+    std::int32_t PeekMessage(MSG* message, const SimMessageFilter& filter, std::uint32_t removeFlags);
     TrayLresult DispatchMessage(const MSG& message);
     void PostQuitMessage(std::int32_t exitCode);
     std::int32_t PostMessage(const SimMessage& message);
@@ -191,6 +206,8 @@ private:
     std::int32_t UnregisterHotKey(TrayHwnd hwnd, std::int32_t id);
     void Record(const std::string& call);
 
+    // Fills the MSG that GetMessage or PeekMessage returns.
+    void Deliver(const SimMessage& queued, MSG* message) const;
     SimTrayWindow* FindLiveWindow(TrayHwnd hwnd);
     SimMenu* FindMenu(TrayHmenu menu);
     WndProc ProcedureOf(TrayHwnd hwnd);  // empty for no live window

@@ -15,6 +15,7 @@
 #undef CreateWindowEx
 #undef DefWindowProc
 #undef GetMessage
+#undef PeekMessage
 #undef DispatchMessage
 #undef PostMessage
 #undef LoadIcon
@@ -136,6 +137,14 @@ std::int32_t NativeTray::DestroyWindow(TrayHwnd hwnd) { return ::DestroyWindow(T
 std::int32_t NativeTray::GetMessage(MSG* message, TrayHwnd hwnd, std::uint32_t filterMin, std::uint32_t filterMax) {
     ::MSG native{};
     const BOOL result = ::GetMessageW(&native, ToHwnd(hwnd), filterMin, filterMax);
+    FromWindows(native, message);
+    return result;
+}
+
+std::int32_t NativeTray::PeekMessage(MSG* message, TrayHwnd hwnd, std::uint32_t filterMin, std::uint32_t filterMax,
+                                     std::uint32_t removeFlags) {
+    ::MSG native{};
+    const BOOL result = ::PeekMessageW(&native, ToHwnd(hwnd), filterMin, filterMax, removeFlags);
     FromWindows(native, message);
     return result;
 }
