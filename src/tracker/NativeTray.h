@@ -6,6 +6,7 @@
 
 #include "core/interop/NativeMethods.h"
 #include "core/platform/UniqueHandle.h"
+#include "tracker/WindowsValues.h"
 
 namespace quorvane {
 
@@ -81,7 +82,7 @@ public:
     static std::int32_t DestroyWindow(TrayHwnd hwnd);
 
     static std::int32_t GetMessage(MSG* message, TrayHwnd hwnd, std::uint32_t filterMin, std::uint32_t filterMax);
-    // Non-zero when a message was there; removeFlags PM_REMOVE (1) takes it from the queue.
+    // Non-zero when a message was there; removeFlags Pm::Remove takes it from the queue.
     static std::int32_t PeekMessage(MSG* message, TrayHwnd hwnd, std::uint32_t filterMin, std::uint32_t filterMax,
                                     std::uint32_t removeFlags);
     static std::int32_t TranslateMessage(const MSG* message);
@@ -139,10 +140,9 @@ struct TrayWindowTraits {
 // removes the icon with that same record.
 struct ShownTrayIconTraits {
     using Handle = NOTIFYICONDATA*;
-    static constexpr std::uint32_t NimDelete = 2;
     static Handle Empty() { return nullptr; }
     static bool IsValid(Handle data) { return data != nullptr; }
-    static void Close(Handle data) { NativeTray::Shell_NotifyIcon(NimDelete, data); }
+    static void Close(Handle data) { NativeTray::Shell_NotifyIcon(Nim::Delete, data); }
 };
 
 using UniqueTrayIcon = UniqueHandle<TrayIconTraits>;

@@ -11,6 +11,7 @@
 
 #include "tracker/NativeTray.h"
 #include "tracker/TrayMenuItem.h"
+#include "tracker/WindowsValues.h"
 
 namespace quorvane {
 
@@ -25,8 +26,8 @@ public:
     using HotkeyMapProvider = std::function<std::optional<HotkeyMap>()>;
     using HotkeyAction = std::function<void(std::int32_t)>;
 
-    static constexpr std::uint32_t WM_APP_TRAYICON = 0x8001;
-    static constexpr std::uint32_t WM_APP_REFRESH_HOTKEYS = 0x8002;
+    static constexpr std::uint32_t WM_APP_TRAYICON = Wm::App + 1;
+    static constexpr std::uint32_t WM_APP_REFRESH_HOTKEYS = Wm::App + 2;
     static constexpr std::uint32_t IconId = 1;
 
     TrayManager(std::string tooltip, MenuBuilder menuBuilder, Action displayChange, Action doubleClick,

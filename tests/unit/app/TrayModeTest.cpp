@@ -13,14 +13,13 @@
 #include "tracker/PoolTimer.h"
 #include "tracker/Program.h"
 #include "tracker/TrayManager.h"
+#include "tracker/WindowsValues.h"
 #include "unit/app/AppTest.h"
 
 namespace quorvane {
 namespace {
 
 const std::string MutexName = "Quorvane.Tracker.SingleInstance";
-constexpr std::uint32_t WM_DISPLAYCHANGE = 0x007E;
-constexpr std::uintptr_t WM_RBUTTONUP = 0x0205;
 
 bool MutexIsHeld() { return NamedMutex::Create(MutexName).AlreadyExisted(); }
 
@@ -60,7 +59,7 @@ TEST_F(TrayModeTest, RunsItsStepsInOrderAndReleasesEverythingOnExit) {
             publishedWhileRunning = Program::Tray() && Program::MonitorWatcher() && Program::CaptureTimer() &&
                                     Program::WorkspaceWatcher();
             if (!shell.Icons().empty()) tooltip = shell.Icons()[0].szTip;
-            shell.Post(WM_DISPLAYCHANGE);
+            shell.Post(Wm::DisplayChange);
         },
         [&] {
             SimClock::Advance(2499);
@@ -72,7 +71,7 @@ TEST_F(TrayModeTest, RunsItsStepsInOrderAndReleasesEverythingOnExit) {
             linesAt9999 = LogLines();
             SimClock::Advance(1);
             ChooseMenuItem("Esci");
-            shell.Post(TrayManager::WM_APP_TRAYICON, 0, WM_RBUTTONUP);
+            shell.Post(TrayManager::WM_APP_TRAYICON, 0, Wm::RButtonUp);
         },
     });
 
@@ -174,7 +173,7 @@ TEST_F(TrayModeTest, FailingRestoreAtStartIsLoggedAndTheTrayGoesOn) {
         [&] {
             failureLogged = WaitForLogLine(
                 "[ERROR] Thread RestoreOnLogin terminato con errore :: NullReferenceException: Windows is null.");
-            shell.Post(WM_DISPLAYCHANGE);
+            shell.Post(Wm::DisplayChange);
         },
         [] { Program::Exit(); },
     });
@@ -196,7 +195,7 @@ TEST_F(TrayModeTest, HotkeysComeFromTheWorkspacesAndRestoreTheirWorkspace) {
     shell.Script({
         [&] {
             held = shell.Hotkeys();
-            shell.Post(0x0312, 3);  // WM_HOTKEY
+            shell.Post(Wm::Hotkey, 3);
         },
         [&] {
             restored = WaitForLogLine("[INFO] Restore 'Terzo' completato: riposizionate=0 lanciate=0 saltate=0 fallite=0");

@@ -76,7 +76,7 @@ TEST_F(TrayHotkeyTest, EachPassUndoesThePreviousOneAndRegistersTheNewMap) {
     };
     std::vector<std::function<void()>> steps;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i > 0) steps.push_back([] { Shell().Post(WM_REFRESH_HOTKEYS); });
+        if (i > 0) steps.push_back([] { Shell().Post(TrayManager::WM_APP_REFRESH_HOTKEYS); });
         steps.push_back([&, i] {
             const Row& row = rows[i];
             SCOPED_TRACE(row.name);
@@ -94,7 +94,7 @@ TEST_F(TrayHotkeyTest, WithoutAProviderNothingIsRegistered) {
     TrayCallbacks callbacks;
     TrayManager tray = callbacks.MakeTray();
 
-    RunThrough(tray, {[] { Shell().Post(WM_REFRESH_HOTKEYS); }});
+    RunThrough(tray, {[] { Shell().Post(TrayManager::WM_APP_REFRESH_HOTKEYS); }});
 
     EXPECT_EQ(std::vector<Call>{}, HotkeyCalls());
     EXPECT_EQ(std::vector<std::int32_t>{}, tray.RegisteredHotkeyIds());
@@ -123,14 +123,14 @@ TEST_F(TrayHotkeyTest, ARefreshRequestedFromAnotherThreadRunsAPassOnTheLoopThrea
     }
     ASSERT_NE(0u, hwnd);
     tray.RequestHotkeyRefresh();
-    Shell().Post(WM_CLOSE);
+    Shell().Post(Wm::Close);
     loop.join();
 
     EXPECT_FALSE(Shell().GetMessageTimedOut());
     const std::vector<SimMessage> posted = Shell().Posted();
     ASSERT_EQ(1u, posted.size());
     EXPECT_EQ(hwnd, posted[0].Hwnd);
-    EXPECT_EQ(WM_REFRESH_HOTKEYS, posted[0].Message);
+    EXPECT_EQ(TrayManager::WM_APP_REFRESH_HOTKEYS, posted[0].Message);
     EXPECT_EQ(0u, posted[0].WParam);
     EXPECT_EQ(0, posted[0].LParam);
     ASSERT_EQ(2u, passThreads.size());
@@ -161,7 +161,7 @@ TEST_F(TrayHotkeyTest, ABurstOfRefreshRequestsCostsAtMostTwoPassesAndRegistersTh
                                  for (int i = 0; i < Requests; ++i) tray.RequestHotkeyRefresh();
                              });
                              watcher.join();
-                             Shell().Post(WM_DISPLAYCHANGE);
+                             Shell().Post(Wm::DisplayChange);
                          },
                          [&] { held = HeldIds(); },
                      });
@@ -182,7 +182,7 @@ TEST_F(TrayHotkeyTest, AProviderThatFailsAtStartIsLoggedAndTheTrayRuns) {
     bool displayChangeSeen = false;
     callbacks.Events.clear();
 
-    RunThrough(tray, {[] { Shell().Post(WM_DISPLAYCHANGE); },
+    RunThrough(tray, {[] { Shell().Post(Wm::DisplayChange); },
                       [&] { displayChangeSeen = callbacks.Events == std::vector<std::string>{"display change"}; }});
 
     EXPECT_TRUE(displayChangeSeen);

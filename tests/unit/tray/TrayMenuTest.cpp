@@ -61,7 +61,7 @@ TEST_F(TrayMenuTest, CommandIdsCountEveryItemButSeparatorsAndOnlyEnabledActionsR
     std::vector<std::function<void()>> steps;
     for (const Row& row : rows) {
         steps.push_back([&row] { Shell().ChooseCommand(row.chosen); });
-        steps.push_back(PostIconEvent(WM_RBUTTONUP));
+        steps.push_back(PostIconEvent(Wm::RButtonUp));
         steps.push_back([&row, &callbacks] {
             SCOPED_TRACE(row.name);
             EXPECT_EQ(row.ran, callbacks.Events);
@@ -94,7 +94,7 @@ TEST_F(TrayMenuTest, ShowsTheMenuAtTheCursorAsForegroundAndRunsTheChoiceAfterItI
     Shell().SetCursorPos(POINT{-1500, 300});  // on a monitor left of the primary one
     Shell().ChooseCommand(1);
 
-    RunThrough(tray, {PostIconEvent(WM_RBUTTONUP)});
+    RunThrough(tray, {PostIconEvent(Wm::RButtonUp)});
 
     const std::set<std::string> menuCalls = {"builder",     "CreatePopupMenu", "AppendMenu",
                                              "GetCursorPos", "SetForegroundWindow", "TrackPopupMenu",
@@ -129,7 +129,7 @@ TEST_F(TrayMenuTest, AFailedCursorReadOpensTheMenuAtTheOrigin) {
     Shell().SetCursorPos(POINT{700, 500});
     Shell().FailGetCursorPos();
 
-    RunThrough(tray, {PostIconEvent(WM_RBUTTONUP)});
+    RunThrough(tray, {PostIconEvent(Wm::RButtonUp)});
 
     const SimMenu menu = Shell().Menus().at(0);
     EXPECT_EQ(0, menu.X);
@@ -141,7 +141,7 @@ TEST_F(TrayMenuTest, AnEmptyItemListShowsAnEmptyMenuAndRunsNothing) {
     TrayManager tray = callbacks.MakeTray();
     Shell().ChooseWith([](const SimMenu& menu) { return menu.Items.empty() ? 1u : 0u; });
 
-    RunThrough(tray, {PostIconEvent(WM_RBUTTONUP)});
+    RunThrough(tray, {PostIconEvent(Wm::RButtonUp)});
 
     const std::vector<SimMenu> menus = Shell().Menus();
     ASSERT_EQ(1u, menus.size());
@@ -164,9 +164,9 @@ TEST_F(TrayMenuTest, EveryOpeningBuildsTheMenuAfresh) {
     Shell().ChooseItem("Beta");
 
     RunThrough(tray, {
-                         PostIconEvent(WM_RBUTTONUP),
+                         PostIconEvent(Wm::RButtonUp),
                          [&] { workspaces.push_back("Beta"); },
-                         PostIconEvent(WM_CONTEXTMENU),
+                         PostIconEvent(Wm::ContextMenu),
                      });
 
     const std::vector<SimMenu> menus = Shell().Menus();
@@ -199,7 +199,7 @@ TEST_F(TrayMenuTest, AFailureWhileTheMenuIsBuiltLeavesNoMenuHandle) {
     TrayManager tray = callbacks.MakeTray();
     Shell().ChooseCommand(1);
 
-    RunThrough(tray, {PostIconEvent(WM_RBUTTONUP), [&] { *action.Armed = false; }, PostIconEvent(WM_RBUTTONUP)});
+    RunThrough(tray, {PostIconEvent(Wm::RButtonUp), [&] { *action.Armed = false; }, PostIconEvent(Wm::RButtonUp)});
 
     const std::vector<SimMenu> menus = Shell().Menus();
     ASSERT_EQ(2u, menus.size());
@@ -219,7 +219,7 @@ TEST_F(TrayMenuTest, TheExitItemEndsTheLoopFromInsideTheMenu) {
     TrayManager tray = callbacks.MakeTray();
     running = &tray;
     Shell().ChooseCommand(1);
-    Shell().Script({PostIconEvent(WM_RBUTTONUP)});
+    Shell().Script({PostIconEvent(Wm::RButtonUp)});
 
     tray.Run();  // returns without any further step
 

@@ -96,7 +96,7 @@ TEST_F(TrayRunTest, WhenTheShellRefusesTheIconTheTrayRunsWithoutIt) {
     TrayManager tray = callbacks.MakeTray();
     Shell().RefuseIcons();
 
-    RunThrough(tray, {[] { Shell().Post(WM_DISPLAYCHANGE); }, [] { Shell().Post(WM_HOTKEY, 1); }});
+    RunThrough(tray, {[] { Shell().Post(Wm::DisplayChange); }, [] { Shell().Post(Wm::Hotkey, 1); }});
 
     const std::vector<SimIconCall> calls = Shell().IconCalls();
     ASSERT_EQ(2u, calls.size());  // one refused add, never retried, and the removal at the end

@@ -318,7 +318,8 @@ TEST_F(TrayWineTest, ABurstOfRefreshRequestsIsServedByAFewPasses) {
             // The first pass of the burst lasts until every request is posted, as a pass that
             // reads many files does.
             if (++passes == 2) WaitFor([&] { return burstPosted.load(); }, Patience);
-            return TrayManager::HotkeyMap{{static_cast<std::int32_t>(key.load() - '0'), {MOD_CONTROL | MOD_ALT, key.load()}}};
+            const UINT digit = key.load();
+            return TrayManager::HotkeyMap{{static_cast<std::int32_t>(digit - '0'), {MOD_CONTROL | MOD_ALT, digit}}};
         },
         nullptr);
     RunningTray running(tray);

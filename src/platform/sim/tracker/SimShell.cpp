@@ -3,31 +3,17 @@
 #include <algorithm>
 
 #include "core/text/Text.h"
+#include "tracker/WindowsValues.h"
 
 namespace quorvane {
 
 namespace {
 
-constexpr std::uint32_t WM_DESTROY = 0x0002;
-constexpr std::uint32_t WM_CLOSE = 0x0010;
-constexpr std::uint32_t WM_QUIT = 0x0012;
-constexpr std::uint32_t WM_COMMAND = 0x0111;
-constexpr std::uint32_t NIM_ADD = 0;
-constexpr std::uint32_t NIM_MODIFY = 1;
-constexpr std::uint32_t NIM_DELETE = 2;
-constexpr std::uint32_t MF_GRAYED_DISABLED = 0x0003;
-constexpr std::uint32_t MF_SEPARATOR = 0x0800;
-constexpr std::uint32_t TPM_RETURNCMD = 0x0100;
-constexpr std::uint32_t PM_REMOVE = 0x0001;
-constexpr std::uint32_t MOD_NOREPEAT = 0x4000;
-constexpr std::uint32_t IMAGE_ICON = 1;
-constexpr std::uint32_t LR_LOADFROMFILE = 0x10;
-constexpr std::uintptr_t IDI_APPLICATION = 32512;
 constexpr std::uintptr_t HandleStep = 0x10;
 
 bool IsChoosable(const SimMenu& menu, std::uint32_t id) {
     return std::any_of(menu.Items.begin(), menu.Items.end(), [id](const SimMenuItem& item) {
-        return item.Id == id && (item.Flags & (MF_SEPARATOR | MF_GRAYED_DISABLED)) == 0;
+        return item.Id == id && (item.Flags & (Mf::Separator | Mf::Grayed | Mf::Disabled)) == 0;
     });
 }
 
@@ -104,7 +90,7 @@ void SimShell::FailGetCursorPos() {
 
 void SimShell::HoldHotkeyElsewhere(std::uint32_t modifiers, std::uint32_t virtualKey) {
     std::lock_guard lock(mutex_);
-    heldElsewhere_.emplace(modifiers & ~MOD_NOREPEAT, virtualKey);
+    heldElsewhere_.emplace(modifiers & ~Mod::NoRepeat, virtualKey);
 }
 
 TrayHicon SimShell::AddIconFile(const std::string& path) {
@@ -289,7 +275,7 @@ TrayLresult SimShell::DefaultProcedure(const SimMessage& message) {
         calls_.push_back("DefWindowProc");
         defaults_.push_back(message);
     }
-    if (message.Message == WM_CLOSE) {
+    if (message.Message == Wm::Close) {
         DestroyWindow(message.Hwnd);
         return 0;
     }
@@ -308,7 +294,7 @@ std::int32_t SimShell::DestroyWindow(TrayHwnd hwnd) {
         // Windows frees the hotkeys of a destroyed window.
         std::erase_if(hotkeys_, [hwnd](const SimHotkey& hotkey) { return hotkey.Hwnd == hwnd; });
     }
-    if (procedure) procedure(hwnd, WM_DESTROY, 0, 0);
+    if (procedure) procedure(hwnd, Wm::Destroy, 0, 0);
     return 1;
 }
 
@@ -329,7 +315,7 @@ std::int32_t SimShell::GetMessage(MSG* message) {
         if (quitPending_) {
             quitPending_ = false;
             *message = MSG{};
-            message->message = WM_QUIT;
+            message->message = Wm::Quit;
             message->wParam = static_cast<TrayWparam>(quitCode_.value_or(0));
             return 0;
         }
@@ -356,7 +342,7 @@ std::int32_t SimShell::PeekMessage(MSG* message, const SimMessageFilter& filter,
     const auto found = std::find_if(queue_.begin(), queue_.end(), [&](const SimMessage& m) { return filter.Takes(m); });
     if (found == queue_.end()) return 0;
     Deliver(*found, message);
-    if ((removeFlags & PM_REMOVE) != 0) queue_.erase(found);
+    if ((removeFlags & Pm::Remove) != 0) queue_.erase(found);
     return 1;
 }
 
@@ -400,14 +386,14 @@ std::int32_t SimShell::PostMessage(const SimMessage& message) {
 TrayHicon SimShell::LoadIcon(TrayHinstance instance, std::uintptr_t resourceId) {
     std::lock_guard lock(mutex_);
     calls_.push_back("LoadIcon");
-    return instance == 0 && resourceId == IDI_APPLICATION ? ApplicationIcon : 0;
+    return instance == 0 && resourceId == IdiApplication ? ApplicationIcon : 0;
 }
 
 std::uintptr_t SimShell::LoadImage(SimLoadImageCall call) {
     std::lock_guard lock(mutex_);
     calls_.push_back("LoadImage");
     loadImageCalls_.push_back(call);
-    if (call.Type != IMAGE_ICON || (call.Flags & LR_LOADFROMFILE) == 0) return 0;
+    if (call.Type != ImageIcon || (call.Flags & Lr::LoadFromFile) == 0) return 0;
     const auto file = iconFiles_.find(call.Name);
     if (file == iconFiles_.end()) return 0;
     loadedIcons_.push_back(file->second);
@@ -483,11 +469,11 @@ std::uint32_t SimShell::TrackPopupMenu(TrayHmenu handle, std::uint32_t flags, st
     if (!IsChoosable(shown, chosen)) chosen = 0;
     std::lock_guard lock(mutex_);
     if (SimMenu* menu = FindMenu(handle)) menu->Result = chosen;
-    if ((flags & TPM_RETURNCMD) != 0) return chosen;
-    // Without TPM_RETURNCMD the choice arrives as WM_COMMAND and the result only says whether
+    if ((flags & Tpm::ReturnCmd) != 0) return chosen;
+    // Without Tpm::ReturnCmd the choice arrives as Wm::Command and the result only says whether
     // there was one.
     if (chosen != 0) {
-        queue_.push_back(SimMessage{hwnd, WM_COMMAND, chosen, 0});
+        queue_.push_back(SimMessage{hwnd, Wm::Command, chosen, 0});
         posted_.notify_all();
     }
     return chosen != 0 ? 1 : 0;
@@ -509,13 +495,13 @@ std::int32_t SimShell::NotifyIcon(std::uint32_t message, const NOTIFYICONDATA& d
         return icon.hWnd == data.hWnd && icon.uID == data.uID;
     });
     std::int32_t result = 0;
-    if (message == NIM_ADD && shown == icons_.end() && !refuseIcons_) {
+    if (message == Nim::Add && shown == icons_.end() && !refuseIcons_) {
         icons_.push_back(data);
         result = 1;
-    } else if (message == NIM_MODIFY && shown != icons_.end()) {
+    } else if (message == Nim::Modify && shown != icons_.end()) {
         *shown = data;
         result = 1;
-    } else if (message == NIM_DELETE && shown != icons_.end()) {
+    } else if (message == Nim::Delete && shown != icons_.end()) {
         icons_.erase(shown);
         result = 1;
     }
@@ -527,10 +513,10 @@ std::int32_t SimShell::RegisterHotKey(TrayHwnd hwnd, std::int32_t id, std::uint3
                                       std::uint32_t virtualKey) {
     std::lock_guard lock(mutex_);
     calls_.push_back("RegisterHotKey");
-    const std::pair combination{modifiers & ~MOD_NOREPEAT, virtualKey};
+    const std::pair combination{modifiers & ~Mod::NoRepeat, virtualKey};
     const bool held = heldElsewhere_.contains(combination) ||
                       std::any_of(hotkeys_.begin(), hotkeys_.end(), [&](const SimHotkey& hotkey) {
-                          return std::pair{hotkey.Modifiers & ~MOD_NOREPEAT, hotkey.VirtualKey} == combination;
+                          return std::pair{hotkey.Modifiers & ~Mod::NoRepeat, hotkey.VirtualKey} == combination;
                       });
     const std::int32_t result = held ? 0 : 1;
     if (!held) hotkeys_.push_back(SimHotkey{hwnd, id, modifiers, virtualKey});

@@ -50,6 +50,19 @@ static_assert(offsetof(NOTIFYICONDATA, hIcon) == offsetof(::NOTIFYICONDATAW, hIc
 static_assert(offsetof(NOTIFYICONDATA, szTip) == offsetof(::NOTIFYICONDATAW, szTip));
 static_assert(sizeof(NOTIFYICONDATA::szTip) == sizeof(::NOTIFYICONDATAW::szTip));
 
+static_assert(Wm::Null == WM_NULL && Wm::Destroy == WM_DESTROY && Wm::Close == WM_CLOSE && Wm::Quit == WM_QUIT);
+static_assert(Wm::ContextMenu == WM_CONTEXTMENU && Wm::DisplayChange == WM_DISPLAYCHANGE && Wm::Command == WM_COMMAND);
+static_assert(Wm::MouseMove == WM_MOUSEMOVE && Wm::LButtonUp == WM_LBUTTONUP && Wm::LButtonDblClk == WM_LBUTTONDBLCLK);
+static_assert(Wm::RButtonUp == WM_RBUTTONUP && Wm::Hotkey == WM_HOTKEY && Wm::User == WM_USER && Wm::App == WM_APP);
+static_assert(Nim::Add == NIM_ADD && Nim::Modify == NIM_MODIFY && Nim::Delete == NIM_DELETE);
+static_assert(Nif::Message == NIF_MESSAGE && Nif::Icon == NIF_ICON && Nif::Tip == NIF_TIP);
+static_assert(Mf::String == MF_STRING && Mf::Grayed == MF_GRAYED && Mf::Disabled == MF_DISABLED &&
+              Mf::Separator == MF_SEPARATOR);
+static_assert(Tpm::RightButton == TPM_RIGHTBUTTON && Tpm::ReturnCmd == TPM_RETURNCMD);
+static_assert(Mod::Alt == MOD_ALT && Mod::Control == MOD_CONTROL && Mod::NoRepeat == MOD_NOREPEAT);
+static_assert(Pm::Remove == PM_REMOVE);
+static_assert(Lr::LoadFromFile == LR_LOADFROMFILE && Lr::DefaultSize == LR_DEFAULTSIZE && ImageIcon == IMAGE_ICON);
+
 static_assert(sizeof(MSG) == sizeof(::MSG));
 static_assert(offsetof(MSG, message) == offsetof(::MSG, message) && offsetof(MSG, wParam) == offsetof(::MSG, wParam));
 static_assert(offsetof(MSG, lParam) == offsetof(::MSG, lParam) && offsetof(MSG, time) == offsetof(::MSG, time));
