@@ -3,12 +3,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -179,7 +176,7 @@ public:
 private:
     friend class NativeTray;
 
-    SimShell() = default;
+    SimShell();
 
     // The substitute NativeTray's calls.
     std::uint16_t RegisterClass(const WNDCLASSEX& windowClass);
@@ -206,43 +203,11 @@ private:
     std::int32_t UnregisterHotKey(TrayHwnd hwnd, std::int32_t id);
     void Record(const std::string& call);
 
-    // Fills the MSG that GetMessage or PeekMessage returns.
-    void Deliver(const SimMessage& queued, MSG* message) const;
-    SimTrayWindow* FindLiveWindow(TrayHwnd hwnd);
-    SimMenu* FindMenu(TrayHmenu menu);
-    WndProc ProcedureOf(TrayHwnd hwnd);  // empty for no live window
-    TrayHwnd LastWindow() const;
+    struct State;
 
     mutable std::mutex mutex_;
     std::condition_variable posted_;
-    std::vector<std::string> calls_;
-    std::vector<SimWindowClass> classes_;
-    std::vector<SimTrayWindow> windows_;
-    std::deque<SimMessage> queue_;
-    std::vector<SimMessage> posts_;
-    std::vector<SimMessage> defaults_;
-    bool quitPending_ = false;
-    std::optional<std::int32_t> quitCode_;
-    bool failWindowCreation_ = false;
-    bool failNextGetMessage_ = false;
-    bool getMessageTimedOut_ = false;
-    bool refuseIcons_ = false;
-    bool failGetCursorPos_ = false;
-    std::deque<std::function<void()>> steps_;
-    std::vector<SimIconCall> iconCalls_;
-    std::vector<NOTIFYICONDATA> icons_;
-    std::set<std::pair<std::uint32_t, std::uint32_t>> heldElsewhere_;
-    std::vector<SimHotkeyCall> hotkeyCalls_;
-    std::vector<SimHotkey> hotkeys_;
-    std::map<std::string, TrayHicon> iconFiles_;
-    std::vector<SimLoadImageCall> loadImageCalls_;
-    std::vector<TrayHicon> loadedIcons_;
-    POINT cursor_;
-    std::uint32_t chosenCommand_ = 0;
-    std::function<std::uint32_t(const SimMenu&)> chooser_;
-    std::vector<SimMenu> menus_;
-    TrayHwnd foreground_ = 0;
-    std::uintptr_t nextHandle_ = 0x10010;
+    State* const state_;  // under mutex_; never freed, as the shell itself is not
 };
 
 // Resets the simulated shell on entry and on exit.
