@@ -180,10 +180,15 @@ void TrayManager::RegisterHotkeys() {
 }
 
 // A burst of file changes posts a request for each; the pass that follows, reading the
-// files after these are taken, serves them all.
+// files after these are taken, serves them all. A filtered peek also takes a pending quit
+// once no request is left: it goes back, or the loop would never end.
 void TrayManager::TakeWaitingRefreshRequests() {
     MSG waiting;
     while (NativeTray::PeekMessage(&waiting, Hwnd(), WM_APP_REFRESH_HOTKEYS, WM_APP_REFRESH_HOTKEYS, Pm::Remove) != 0) {
+        if (waiting.message == Wm::Quit) {
+            NativeTray::PostQuitMessage(static_cast<std::int32_t>(waiting.wParam));
+            return;
+        }
     }
 }
 

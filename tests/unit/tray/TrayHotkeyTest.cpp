@@ -175,6 +175,26 @@ TEST_F(TrayHotkeyTest, ABurstOfRefreshRequestsCostsAtMostTwoPassesAndRegistersTh
     EXPECT_EQ(std::vector<std::string>{"display change"}, callbacks.Events);
 }
 
+TEST_F(TrayHotkeyTest, AQuitThatTheRequestsHideIsNotLost) {
+    int passes = 0;
+    TrayCallbacks callbacks;
+    callbacks.Hotkeys = [&] {
+        ++passes;
+        return TrayManager::HotkeyMap{};
+    };
+    TrayManager tray = callbacks.MakeTray();
+    Shell().Script({[&] {
+        tray.RequestHotkeyRefresh();
+        tray.RequestHotkeyRefresh();
+        NativeTray::PostQuitMessage(0);
+    }});
+
+    tray.Run();  // ends by the quit, with no further step
+
+    EXPECT_FALSE(Shell().GetMessageTimedOut()) << "the loop did not end";
+    EXPECT_EQ(2, passes);
+}
+
 TEST_F(TrayHotkeyTest, AProviderThatFailsAtStartIsLoggedAndTheTrayRuns) {
     TrayCallbacks callbacks;
     callbacks.Hotkeys = []() -> std::optional<TrayManager::HotkeyMap> { throw std::runtime_error("kaputt"); };

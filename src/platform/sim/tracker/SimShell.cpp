@@ -288,9 +288,7 @@ std::int32_t SimShell::GetMessage(MSG* message) {
         // As in Windows, a pending quit comes after the posted messages.
         if (state_->QuitPending) {
             state_->QuitPending = false;
-            *message = MSG{};
-            message->message = Wm::Quit;
-            message->wParam = static_cast<TrayWparam>(state_->QuitCode.value_or(0));
+            state_->DeliverQuit(message);
             return 0;
         }
         if (!state_->Steps.empty()) {
@@ -313,10 +311,18 @@ std::int32_t SimShell::GetMessage(MSG* message) {
 std::int32_t SimShell::PeekMessage(MSG* message, const SimMessageFilter& filter, std::uint32_t removeFlags) {
     std::lock_guard lock(mutex_);
     state_->Calls.push_back("PeekMessage");
-    const auto found = std::find_if(state_->Queue.begin(), state_->Queue.end(), [&](const SimMessage& m) { return filter.Takes(m); });
-    if (found == state_->Queue.end()) return 0;
-    state_->Deliver(*found, message);
-    if ((removeFlags & Pm::Remove) != 0) state_->Queue.erase(found);
+    const bool remove = (removeFlags & Pm::Remove) != 0;
+    auto& queue = state_->Queue;
+    const auto found = std::find_if(queue.begin(), queue.end(), [&](const SimMessage& m) { return filter.Takes(m); });
+    if (found != queue.end()) {
+        state_->Deliver(*found, message);
+        if (remove) queue.erase(found);
+        return 1;
+    }
+    // As in Windows, a pending quit passes every filter once no message matches.
+    if (!state_->QuitPending) return 0;
+    state_->DeliverQuit(message);
+    if (remove) state_->QuitPending = false;
     return 1;
 }
 
@@ -324,6 +330,12 @@ std::uintptr_t SimShell::State::NewHandle() {
     const std::uintptr_t handle = NextHandle;
     NextHandle += HandleStep;
     return handle;
+}
+
+void SimShell::State::DeliverQuit(MSG* message) const {
+    *message = MSG{};
+    message->message = Wm::Quit;
+    message->wParam = static_cast<TrayWparam>(QuitCode.value_or(0));
 }
 
 void SimShell::State::Deliver(const SimMessage& queued, MSG* message) const {

@@ -47,6 +47,7 @@ struct SimShell::State {
 
     // Fills the MSG that GetMessage or PeekMessage returns.
     void Deliver(const SimMessage& queued, MSG* message) const;
+    void DeliverQuit(MSG* message) const;
     std::uintptr_t NewHandle();
     SimTrayWindow* FindLiveWindow(TrayHwnd hwnd);
     SimMenu* FindMenu(TrayHmenu menu);
