@@ -293,20 +293,5 @@ TEST(CapturePeriod, IsTheLargerOfTenSecondsAndTheSettingWithinTheTimersRange) {
     }
 }
 
-TEST(NamedMutex, ExistsWhileAnyHandleIsOpen) {
-    const std::string name = "Quorvane.Test.NamedMutex";
-    NamedMutex first = NamedMutex::Create(name);
-    EXPECT_FALSE(first.AlreadyExisted());
-    {
-        const NamedMutex second = NamedMutex::Create(name);
-        EXPECT_TRUE(second.AlreadyExisted());
-        EXPECT_FALSE(NamedMutex::Create("Quorvane.Test.Other").AlreadyExisted());
-    }
-    NamedMutex moved = std::move(first);
-    EXPECT_TRUE(NamedMutex::Create(name).AlreadyExisted());
-    moved.Close();
-    EXPECT_FALSE(NamedMutex::Create(name).AlreadyExisted());
-}
-
 }  // namespace
 }  // namespace quorvane

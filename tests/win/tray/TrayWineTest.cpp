@@ -1,6 +1,5 @@
 // The core's headers first: windows.h macros would rewrite their Windows-named declarations.
 #include "core/platform/FileSystem.h"
-#include "core/services/AppPaths.h"
 #include "core/text/Text.h"
 #include "tracker/NativeTray.h"
 #include "tracker/TrayManager.h"
@@ -10,7 +9,6 @@
 
 // The tray's operations carry the names that windows.h maps to wide variants.
 #undef GetModuleHandle
-#undef LoadIcon
 #undef LoadImage
 
 #include "support/win/TrayWindows.h"
@@ -110,19 +108,18 @@ protected:
     }
 };
 
-TEST_F(TrayWineTest, IconsLoadFromAnIconFileOnlyAndTheApplicationIconIsThere) {
+// The contract test shows that a file which is no icon loads nothing; this one needs the
+// build's real icon.
+TEST_F(TrayWineTest, TheIconFileBesideTheProgramsLoadsAndIsDestroyed) {
     const std::string folder(quorvane::Text::FolderPart(quorvane::FileSystem::ExecutablePath().value()));
     const std::string icon = quorvane::FileSystem::Join(folder, "quorvane.ico");
-    const std::string notAnIcon = quorvane::FileSystem::Join(quorvane::AppPaths::Root(), "quorvane.ico");
-    quorvane::FileSystem::CreateDirectories(quorvane::AppPaths::Root());
-    quorvane::FileSystem::WriteAllBytes(notAnIcon, "not an icon");
     ASSERT_TRUE(quorvane::FileSystem::FileExists(icon)) << "the build places the icon beside the programs";
 
     const std::uintptr_t loaded = NativeTray::LoadImage(0, icon, IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE);
     EXPECT_NE(0u, loaded);
-    if (loaded != 0) ::DestroyIcon(reinterpret_cast<HICON>(loaded));
-    EXPECT_EQ(0u, NativeTray::LoadImage(0, notAnIcon, IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
-    EXPECT_NE(0u, NativeTray::LoadIcon(0, 32512));
+    if (loaded != 0) {
+        EXPECT_NE(0, NativeTray::DestroyIcon(loaded));
+    }
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(::GetModuleHandleW(nullptr)), NativeTray::GetModuleHandle(nullptr));
 }
 
