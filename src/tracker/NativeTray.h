@@ -113,27 +113,14 @@ public:
     static std::int32_t UnregisterHotKey(TrayHwnd hwnd, std::int32_t id);
 };
 
-// Owners of the tray's handles, each given back through its NativeTray call.
-struct TrayIconTraits {
-    using Handle = TrayHicon;
+// The tray's handles: 0 is none, and each is given back through its NativeTray call
+// (destroying the window sends it WM_DESTROY).
+template <class H, std::int32_t (*Destroy)(H)>
+struct TrayHandleTraits {
+    using Handle = H;
     static Handle Empty() { return 0; }
-    static bool IsValid(Handle icon) { return icon != 0; }
-    static void Close(Handle icon) { NativeTray::DestroyIcon(icon); }
-};
-
-struct TrayMenuTraits {
-    using Handle = TrayHmenu;
-    static Handle Empty() { return 0; }
-    static bool IsValid(Handle menu) { return menu != 0; }
-    static void Close(Handle menu) { NativeTray::DestroyMenu(menu); }
-};
-
-// Destroying the window sends it WM_DESTROY.
-struct TrayWindowTraits {
-    using Handle = TrayHwnd;
-    static Handle Empty() { return 0; }
-    static bool IsValid(Handle hwnd) { return hwnd != 0; }
-    static void Close(Handle hwnd) { NativeTray::DestroyWindow(hwnd); }
+    static bool IsValid(Handle handle) { return handle != 0; }
+    static void Close(Handle handle) { Destroy(handle); }
 };
 
 // An icon shown in the notification area, by the record that added it; giving it back
@@ -145,9 +132,9 @@ struct ShownTrayIconTraits {
     static void Close(Handle data) { NativeTray::Shell_NotifyIcon(Nim::Delete, data); }
 };
 
-using UniqueTrayIcon = UniqueHandle<TrayIconTraits>;
+using UniqueTrayIcon = UniqueHandle<TrayHandleTraits<TrayHicon, &NativeTray::DestroyIcon>>;
+using UniqueTrayMenu = UniqueHandle<TrayHandleTraits<TrayHmenu, &NativeTray::DestroyMenu>>;
+using UniqueTrayWindow = UniqueHandle<TrayHandleTraits<TrayHwnd, &NativeTray::DestroyWindow>>;
 using ShownTrayIcon = UniqueHandle<ShownTrayIconTraits>;
-using UniqueTrayMenu = UniqueHandle<TrayMenuTraits>;
-using UniqueTrayWindow = UniqueHandle<TrayWindowTraits>;
 
 }  // namespace quorvane

@@ -183,8 +183,9 @@ void TrayManager::RegisterHotkeys() {
 // files after these are taken, serves them all. A filtered peek also takes a pending quit
 // once no request is left: it goes back, or the loop would never end.
 void TrayManager::TakeWaitingRefreshRequests() {
+    const std::uint32_t request = WM_APP_REFRESH_HOTKEYS;
     MSG waiting;
-    while (NativeTray::PeekMessage(&waiting, Hwnd(), WM_APP_REFRESH_HOTKEYS, WM_APP_REFRESH_HOTKEYS, Pm::Remove) != 0) {
+    while (NativeTray::PeekMessage(&waiting, Hwnd(), request, request, Pm::Remove) != 0) {
         if (waiting.message == Wm::Quit) {
             NativeTray::PostQuitMessage(static_cast<std::int32_t>(waiting.wParam));
             return;
@@ -211,8 +212,9 @@ void TrayManager::ShowMenu() {
     POINT cursor;
     NativeTray::GetCursorPos(&cursor);
     NativeTray::SetForegroundWindow(hwnd);
+    const std::uint32_t trackFlags = Tpm::RightButton | Tpm::ReturnCmd;
     const std::uint32_t chosen =
-        NativeTray::TrackPopupMenu(menu.get(), Tpm::RightButton | Tpm::ReturnCmd, cursor.x, cursor.y, 0, hwnd, nullptr);
+        NativeTray::TrackPopupMenu(menu.get(), trackFlags, cursor.x, cursor.y, 0, hwnd, nullptr);
     NativeTray::PostMessage(hwnd, Wm::Null, 0, 0);
     // Gone before the chosen action runs.
     menu.reset();

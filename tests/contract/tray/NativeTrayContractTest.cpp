@@ -65,7 +65,9 @@ protected:
         MSG message;
         std::int32_t result = 0;
         while ((result = NativeTray::GetMessage(&message, 0, 0, 0)) > 0) {
-            if (message.message >= Wm::User) fetched.push_back({message.hwnd, message.message, message.wParam, message.lParam});
+            if (message.message >= Wm::User) {
+                fetched.push_back({message.hwnd, message.message, message.wParam, message.lParam});
+            }
             NativeTray::DispatchMessage(&message);
         }
         EXPECT_EQ(0, result);
@@ -190,7 +192,8 @@ TEST_F(NativeTrayContract, OnlyAnIconFileLoadsAsAnImage) {
     const std::uint32_t fromFile = Lr::LoadFromFile | Lr::DefaultSize;
 
     EXPECT_EQ(0u, NativeTray::LoadImage(0, notAnIcon, ImageIcon, 0, 0, fromFile));
-    EXPECT_EQ(0u, NativeTray::LoadImage(0, FileSystem::Join(AppPaths::Root(), "missing.ico"), ImageIcon, 0, 0, fromFile));
+    const std::string missing = FileSystem::Join(AppPaths::Root(), "missing.ico");
+    EXPECT_EQ(0u, NativeTray::LoadImage(0, missing, ImageIcon, 0, 0, fromFile));
 }
 
 }  // namespace

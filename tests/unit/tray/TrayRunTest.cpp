@@ -16,6 +16,16 @@ namespace {
 
 class TrayRunTest : public TrayTest {};
 
+// "quorvane.ico" beside the test program: a file that is no icon unless the shell is told
+// it loads.
+std::string IconFileBesideTheExecutable() {
+    const std::string path =
+        FileSystem::Join(Text::FolderPart(FileSystem::ExecutablePath().value()), "quorvane.ico");
+    // Other test processes may look at the same folder at once: the file is made, never removed.
+    if (!FileSystem::FileExists(path)) FileSystem::WriteAllBytes(path, "not an icon");
+    return path;
+}
+
 std::vector<std::string> Only(const std::vector<std::string>& calls, const std::set<std::string>& names) {
     std::vector<std::string> kept;
     for (const std::string& call : calls) {
@@ -162,10 +172,7 @@ TEST_F(TrayRunTest, ALoopEndedByAFailingGetMessageLeavesNoWindowIconOrHotkeyOnce
 }
 
 TEST_F(TrayRunTest, EveryIconLoadedIsDestroyedWhenTheTrayGoesAndTheSharedOneNever) {
-    const std::string path =
-        FileSystem::Join(Text::FolderPart(FileSystem::ExecutablePath().value()), "quorvane.ico");
-    // Other test processes may look at the same folder at once: the file is made, never removed.
-    if (!FileSystem::FileExists(path)) FileSystem::WriteAllBytes(path, "not an icon");
+    const std::string path = IconFileBesideTheExecutable();
 
     struct Row {
         const char* name;
@@ -235,10 +242,7 @@ TEST_F(TrayRunTest, TheTooltipKeepsAtMost127Utf16Units) {
 }
 
 TEST_F(TrayRunTest, TheIconComesFromTheFileBesideTheExecutableElseTheApplicationIcon) {
-    const std::string path =
-        FileSystem::Join(Text::FolderPart(FileSystem::ExecutablePath().value()), "quorvane.ico");
-    // Other test processes may look at the same folder at once: the file is made, never removed.
-    if (!FileSystem::FileExists(path)) FileSystem::WriteAllBytes(path, "not an icon");
+    const std::string path = IconFileBesideTheExecutable();
 
     struct Row {
         const char* name;

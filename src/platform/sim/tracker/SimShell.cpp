@@ -233,7 +233,8 @@ TrayHwnd SimShell::CreateWindow(SimTrayWindow window) {
     std::lock_guard lock(mutex_);
     state_->Calls.push_back("CreateWindowEx");
     // Classes are found by name within the module that registered them.
-    const bool registered = std::any_of(state_->Classes.begin(), state_->Classes.end(), [&](const SimWindowClass& known) {
+    const auto& classes = state_->Classes;
+    const bool registered = std::any_of(classes.begin(), classes.end(), [&](const SimWindowClass& known) {
         return known.ClassName == window.ClassName && known.Record.hInstance == window.Instance;
     });
     if (state_->FailWindowCreation || !registered) return 0;
@@ -299,8 +300,7 @@ std::int32_t SimShell::GetMessage(MSG* message) {
             lock.lock();
             continue;
         }
-        const bool woken = posted_.wait_for(lock, GetMessageTimeout,
-                                            [this] { return !state_->Queue.empty() || state_->QuitPending || !state_->Steps.empty(); });
+        const bool woken = posted_.wait_for(lock, GetMessageTimeout, [this] { return state_->HasWork(); });
         if (!woken) {
             state_->GetMessageTimedOut = true;
             return -1;

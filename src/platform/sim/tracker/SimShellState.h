@@ -49,6 +49,8 @@ struct SimShell::State {
     void Deliver(const SimMessage& queued, MSG* message) const;
     void DeliverQuit(MSG* message) const;
     std::uintptr_t NewHandle();
+    // Something for GetMessage: a posted message, a quit or a script step.
+    bool HasWork() const { return !Queue.empty() || QuitPending || !Steps.empty(); }
     SimTrayWindow* FindLiveWindow(TrayHwnd hwnd);
     SimMenu* FindMenu(TrayHmenu menu);
     WndProc ProcedureOf(TrayHwnd hwnd);  // empty for no live window
