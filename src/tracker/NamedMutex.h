@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/platform/UniqueHandle.h"
+
 namespace quorvane {
 
 // A named mutex of the user's logon (the name carries no global prefix), asked for with
@@ -16,21 +18,22 @@ public:
     // handle and AlreadyExisted false.
     static NamedMutex Create(const std::string& name);
 
-    NamedMutex(NamedMutex&& other) noexcept;
-    NamedMutex& operator=(NamedMutex&& other) noexcept;
-    NamedMutex(const NamedMutex&) = delete;
-    NamedMutex& operator=(const NamedMutex&) = delete;
-    ~NamedMutex();
-
     bool AlreadyExisted() const { return alreadyExisted_; }
-    explicit operator bool() const { return handle_ != 0; }
-    void Close();
+    explicit operator bool() const { return static_cast<bool>(handle_); }
+    void Close() { handle_.reset(); }
 
 private:
-    NamedMutex(std::uintptr_t handle, bool alreadyExisted) : handle_(handle), alreadyExisted_(alreadyExisted) {}
-    static void CloseHandle(std::uintptr_t handle);
+    // The platform's handle, closed by the platform's call.
+    struct HandleTraits {
+        using Handle = std::uintptr_t;
+        static Handle Empty() { return 0; }
+        static bool IsValid(Handle handle) { return handle != 0; }
+        static void Close(Handle handle);
+    };
 
-    std::uintptr_t handle_ = 0;
+    NamedMutex(std::uintptr_t handle, bool alreadyExisted) : handle_(handle), alreadyExisted_(alreadyExisted) {}
+
+    UniqueHandle<HandleTraits> handle_;
     bool alreadyExisted_ = false;
 };
 

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "core/interop/NativeMethods.h"
+#include "core/platform/UniqueHandle.h"
+#include "tracker/WindowsValues.h"
 
 namespace quorvane {
 
@@ -80,6 +82,9 @@ public:
     static std::int32_t DestroyWindow(TrayHwnd hwnd);
 
     static std::int32_t GetMessage(MSG* message, TrayHwnd hwnd, std::uint32_t filterMin, std::uint32_t filterMax);
+    // Non-zero when a message was there; removeFlags Pm::Remove takes it from the queue.
+    static std::int32_t PeekMessage(MSG* message, TrayHwnd hwnd, std::uint32_t filterMin, std::uint32_t filterMax,
+                                    std::uint32_t removeFlags);
     static std::int32_t TranslateMessage(const MSG* message);
     static TrayLresult DispatchMessage(const MSG* message);
     static void PostQuitMessage(std::int32_t exitCode);
@@ -89,6 +94,8 @@ public:
     static TrayHicon LoadIcon(TrayHinstance instance, std::uintptr_t resourceId);
     static std::uintptr_t LoadImage(TrayHinstance instance, std::string_view name, std::uint32_t type,
                                     std::int32_t width, std::int32_t height, std::uint32_t flags);
+    // For an icon that LoadImage made; the shared icons of LoadIcon are never destroyed.
+    static std::int32_t DestroyIcon(TrayHicon icon);
 
     static std::int32_t GetCursorPos(POINT* point);
     static std::int32_t SetForegroundWindow(TrayHwnd hwnd);
@@ -105,5 +112,29 @@ public:
                                        std::uint32_t virtualKey);
     static std::int32_t UnregisterHotKey(TrayHwnd hwnd, std::int32_t id);
 };
+
+// The tray's handles: 0 is none, and each is given back through its NativeTray call
+// (destroying the window sends it WM_DESTROY).
+template <class H, std::int32_t (*Destroy)(H)>
+struct TrayHandleTraits {
+    using Handle = H;
+    static Handle Empty() { return 0; }
+    static bool IsValid(Handle handle) { return handle != 0; }
+    static void Close(Handle handle) { Destroy(handle); }
+};
+
+// An icon shown in the notification area, by the record that added it; giving it back
+// removes the icon with that same record.
+struct ShownTrayIconTraits {
+    using Handle = NOTIFYICONDATA*;
+    static Handle Empty() { return nullptr; }
+    static bool IsValid(Handle data) { return data != nullptr; }
+    static void Close(Handle data) { NativeTray::Shell_NotifyIcon(Nim::Delete, data); }
+};
+
+using UniqueTrayIcon = UniqueHandle<TrayHandleTraits<TrayHicon, &NativeTray::DestroyIcon>>;
+using UniqueTrayMenu = UniqueHandle<TrayHandleTraits<TrayHmenu, &NativeTray::DestroyMenu>>;
+using UniqueTrayWindow = UniqueHandle<TrayHandleTraits<TrayHwnd, &NativeTray::DestroyWindow>>;
+using ShownTrayIcon = UniqueHandle<ShownTrayIconTraits>;
 
 }  // namespace quorvane

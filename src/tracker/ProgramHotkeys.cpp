@@ -6,12 +6,13 @@
 #include "tracker/FolderWatcher.h"
 #include "tracker/Program.h"
 #include "tracker/TrayManager.h"
+#include "tracker/WindowsValues.h"
 
 namespace quorvane {
 namespace {
 
-constexpr std::uint32_t ModControlAlt = 0x0001 | 0x0002;  // MOD_ALT | MOD_CONTROL
-constexpr std::uint32_t DigitKeyBase = 0x30;              // "0" on the main keyboard row
+constexpr std::uint32_t ModControlAlt = Mod::Alt | Mod::Control;
+constexpr std::uint32_t DigitKeyBase = 0x30;  // "0" on the main keyboard row
 
 bool ClaimsHotkey(std::int32_t slot) { return slot >= 1 && slot <= 9; }
 

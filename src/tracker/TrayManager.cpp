@@ -7,33 +7,11 @@
 #include "core/logging/Log.h"
 #include "core/platform/FileSystem.h"
 #include "core/text/Text.h"
+#include "tracker/WindowsValues.h"
 
 namespace quorvane {
 
 namespace {
-
-constexpr std::uint32_t WM_NULL = 0x0000;
-constexpr std::uint32_t WM_DESTROY = 0x0002;
-constexpr std::uint32_t WM_CONTEXTMENU = 0x007B;
-constexpr std::uint32_t WM_DISPLAYCHANGE = 0x007E;
-constexpr std::uint32_t WM_LBUTTONDBLCLK = 0x0203;
-constexpr std::uint32_t WM_RBUTTONUP = 0x0205;
-constexpr std::uint32_t WM_HOTKEY = 0x0312;
-
-constexpr std::uint32_t NIM_ADD = 0;
-constexpr std::uint32_t NIM_DELETE = 2;
-constexpr std::uint32_t NIF_MESSAGE_ICON_TIP = 0x7;
-
-constexpr std::uint32_t MF_STRING = 0x0000;
-constexpr std::uint32_t MF_GRAYED_DISABLED = 0x0003;
-constexpr std::uint32_t MF_SEPARATOR = 0x0800;
-constexpr std::uint32_t TPM_RIGHTBUTTON_RETURNCMD = 0x0102;
-
-constexpr std::uint32_t MOD_NOREPEAT = 0x4000;
-
-constexpr std::uint32_t IMAGE_ICON = 1;
-constexpr std::uint32_t LR_LOADFROMFILE_DEFAULTSIZE = 0x50;
-constexpr std::uintptr_t IDI_APPLICATION = 32512;
 
 constexpr std::size_t TooltipUnits = 127;
 constexpr char ClassName[] = "QuorvaneTrayWnd";
@@ -57,7 +35,8 @@ TrayManager::TrayManager(std::string tooltip, MenuBuilder menuBuilder, Action di
           return GuardedWndProc(hwnd, message, wParam, lParam);
       }) {}
 
-TrayManager::~TrayManager() = default;
+// Its WM_DESTROY still finds every member alive.
+TrayManager::~TrayManager() { window_.reset(); }
 
 void TrayManager::Run() {
     const TrayHinstance module = NativeTray::GetModuleHandle(nullptr);
@@ -68,7 +47,8 @@ void TrayManager::Run() {
     windowClass.lpszClassName = ClassNameUtf16;
     NativeTray::RegisterClassEx(windowClass);
 
-    const TrayHwnd hwnd = NativeTray::CreateWindowEx(0, ClassName, WindowName, 0, 0, 0, 0, 0, 0, 0, module, 0);
+    window_.reset(NativeTray::CreateWindowEx(0, ClassName, WindowName, 0, 0, 0, 0, 0, 0, 0, module, 0));
+    const TrayHwnd hwnd = window_.get();
     hwnd_.store(hwnd, std::memory_order_release);
     if (hwnd == 0) {
         Log::Write("ERROR", "Creazione finestra tray fallita.");
@@ -104,25 +84,26 @@ void TrayManager::AddIcon() {
     iconData_.cbSize = sizeof(NOTIFYICONDATA);
     iconData_.hWnd = Hwnd();
     iconData_.uID = IconId;
-    iconData_.uFlags = NIF_MESSAGE_ICON_TIP;
+    iconData_.uFlags = Nif::Message | Nif::Icon | Nif::Tip;
     iconData_.uCallbackMessage = WM_APP_TRAYICON;
     iconData_.hIcon = LoadAppIcon();
     const std::u16string tip = Text::ToUtf16(tooltip_);
     // The last unit of the tip stays NUL.
     std::copy_n(tip.begin(), std::min(tip.size(), std::size(iconData_.szTip) - 1), iconData_.szTip);
-    NativeTray::Shell_NotifyIcon(NIM_ADD, &iconData_);
+    NativeTray::Shell_NotifyIcon(Nim::Add, &iconData_);
+    // Whatever the shell answered, the icon is removed at the end.
+    shownIcon_.reset(&iconData_);
 }
 
 TrayHicon TrayManager::LoadAppIcon() {
     if (const std::optional<std::string> executable = FileSystem::ExecutablePath()) {
         const std::string path = FileSystem::Join(Text::FolderPart(*executable), IconFileName);
         if (FileSystem::FileExists(path)) {
-            const std::uintptr_t icon =
-                NativeTray::LoadImage(0, path, IMAGE_ICON, 0, 0, LR_LOADFROMFILE_DEFAULTSIZE);
-            if (icon != 0) return icon;
+            appIcon_.reset(NativeTray::LoadImage(0, path, ImageIcon, 0, 0, Lr::LoadFromFile | Lr::DefaultSize));
+            if (appIcon_) return appIcon_.get();
         }
     }
-    return NativeTray::LoadIcon(0, IDI_APPLICATION);
+    return NativeTray::LoadIcon(0, IdiApplication);
 }
 
 // An exception must not cross into Windows, which would end the process: the menu builder and
@@ -139,14 +120,16 @@ TrayLresult TrayManager::GuardedWndProc(TrayHwnd hwnd, std::uint32_t message, Tr
 
 TrayLresult TrayManager::WndProcImpl(TrayHwnd hwnd, std::uint32_t message, TrayWparam wParam, TrayLparam lParam) {
     switch (message) {
-        case WM_DESTROY:
-            NativeTray::Shell_NotifyIcon(NIM_DELETE, &iconData_);
+        case Wm::Destroy:
+            // Windows destroys the window: nothing is left to give back.
+            window_.release();
+            shownIcon_.reset();
             NativeTray::PostQuitMessage(0);
             return 0;
-        case WM_DISPLAYCHANGE:
+        case Wm::DisplayChange:
             SafeInvoke(displayChange_);
             return 0;
-        case WM_HOTKEY:
+        case Wm::Hotkey:
             if (hotkeyAction_) {
                 const auto id = static_cast<std::int32_t>(static_cast<std::uint32_t>(wParam));
                 SafeInvoke([this, id] { hotkeyAction_(id); });
@@ -156,6 +139,7 @@ TrayLresult TrayManager::WndProcImpl(TrayHwnd hwnd, std::uint32_t message, TrayW
             OnIconEvent(static_cast<std::uint16_t>(lParam & 0xFFFF));
             return 0;
         case WM_APP_REFRESH_HOTKEYS:
+            TakeWaitingRefreshRequests();
             RegisterHotkeys();
             return 0;
         default:
@@ -165,11 +149,11 @@ TrayLresult TrayManager::WndProcImpl(TrayHwnd hwnd, std::uint32_t message, TrayW
 
 void TrayManager::OnIconEvent(std::uint16_t event) {
     switch (event) {
-        case WM_CONTEXTMENU:
-        case WM_RBUTTONUP:
+        case Wm::ContextMenu:
+        case Wm::RButtonUp:
             ShowMenu();
             break;
-        case WM_LBUTTONDBLCLK:
+        case Wm::LButtonDblClk:
             SafeInvoke(doubleClick_);
             break;
         default:
@@ -186,7 +170,7 @@ void TrayManager::RegisterHotkeys() {
     if (!map) return;
     for (const auto& [id, combination] : *map) {
         const auto& [modifiers, virtualKey] = combination;
-        if (NativeTray::RegisterHotKey(hwnd, id, modifiers | MOD_NOREPEAT, virtualKey)) {
+        if (NativeTray::RegisterHotKey(hwnd, id, modifiers | Mod::NoRepeat, virtualKey)) {
             registeredIds_.push_back(id);
         } else {
             Log::Write("WARN", "Hotkey id " + std::to_string(id) +
@@ -195,28 +179,45 @@ void TrayManager::RegisterHotkeys() {
     }
 }
 
+// A burst of file changes posts a request for each; the pass that follows, reading the
+// files after these are taken, serves them all. A filtered peek also takes a pending quit
+// once no request is left: it goes back, or the loop would never end.
+void TrayManager::TakeWaitingRefreshRequests() {
+    const std::uint32_t request = WM_APP_REFRESH_HOTKEYS;
+    MSG waiting;
+    while (NativeTray::PeekMessage(&waiting, Hwnd(), request, request, Pm::Remove) != 0) {
+        if (waiting.message == Wm::Quit) {
+            NativeTray::PostQuitMessage(static_cast<std::int32_t>(waiting.wParam));
+            return;
+        }
+    }
+}
+
 void TrayManager::ShowMenu() {
     const std::vector<TrayMenuItem> items = menuBuilder_();
     const TrayHwnd hwnd = Hwnd();
-    const TrayHmenu menu = NativeTray::CreatePopupMenu();
+    UniqueTrayMenu menu(NativeTray::CreatePopupMenu());
     std::map<std::uint32_t, Action> actions;
     std::uint32_t nextId = 1;
     for (const TrayMenuItem& item : items) {
         if (item.IsSeparator) {
-            NativeTray::AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+            NativeTray::AppendMenu(menu.get(), Mf::Separator, 0, nullptr);
             continue;
         }
-        NativeTray::AppendMenu(menu, item.Enabled ? MF_STRING : MF_GRAYED_DISABLED, nextId, item.Text.c_str());
+        const std::uint32_t flags = item.Enabled ? Mf::String : Mf::Grayed | Mf::Disabled;
+        NativeTray::AppendMenu(menu.get(), flags, nextId, item.Text.c_str());
         if (item.Action) actions.emplace(nextId, item.Action);
         ++nextId;
     }
     POINT cursor;
     NativeTray::GetCursorPos(&cursor);
     NativeTray::SetForegroundWindow(hwnd);
+    const std::uint32_t trackFlags = Tpm::RightButton | Tpm::ReturnCmd;
     const std::uint32_t chosen =
-        NativeTray::TrackPopupMenu(menu, TPM_RIGHTBUTTON_RETURNCMD, cursor.x, cursor.y, 0, hwnd, nullptr);
-    NativeTray::PostMessage(hwnd, WM_NULL, 0, 0);
-    NativeTray::DestroyMenu(menu);
+        NativeTray::TrackPopupMenu(menu.get(), trackFlags, cursor.x, cursor.y, 0, hwnd, nullptr);
+    NativeTray::PostMessage(hwnd, Wm::Null, 0, 0);
+    // Gone before the chosen action runs.
+    menu.reset();
     if (chosen == 0) return;
     if (const auto found = actions.find(chosen); found != actions.end()) SafeInvoke(found->second);
 }

@@ -11,6 +11,7 @@
 
 #include "tracker/NativeTray.h"
 #include "tracker/TrayMenuItem.h"
+#include "tracker/WindowsValues.h"
 
 namespace quorvane {
 
@@ -25,14 +26,16 @@ public:
     using HotkeyMapProvider = std::function<std::optional<HotkeyMap>()>;
     using HotkeyAction = std::function<void(std::int32_t)>;
 
-    static constexpr std::uint32_t WM_APP_TRAYICON = 0x8001;
-    static constexpr std::uint32_t WM_APP_REFRESH_HOTKEYS = 0x8002;
+    static constexpr std::uint32_t WM_APP_TRAYICON = Wm::App + 1;
+    static constexpr std::uint32_t WM_APP_REFRESH_HOTKEYS = Wm::App + 2;
     static constexpr std::uint32_t IconId = 1;
 
     TrayManager(std::string tooltip, MenuBuilder menuBuilder, Action displayChange, Action doubleClick,
                 HotkeyMapProvider hotkeyMapProvider, HotkeyAction hotkeyAction);
     TrayManager(const TrayManager&) = delete;
     TrayManager& operator=(const TrayManager&) = delete;
+    // Destroys a window that the loop left (GetMessage failing ends it without WM_DESTROY),
+    // removes an icon still shown, and destroys the icon it loaded.
     ~TrayManager();
 
     // Window, icon, hotkeys, then the message loop; returns when the loop ends, or at once
@@ -49,13 +52,16 @@ public:
 
 private:
     void AddIcon();
-    static TrayHicon LoadAppIcon();
+    // The icon file's icon, kept in appIcon_, else the system's shared application icon.
+    TrayHicon LoadAppIcon();
     // The procedure given to the window class: WndProcImpl, catching what escapes it.
     TrayLresult GuardedWndProc(TrayHwnd hwnd, std::uint32_t message, TrayWparam wParam, TrayLparam lParam);
     TrayLresult WndProcImpl(TrayHwnd hwnd, std::uint32_t message, TrayWparam wParam, TrayLparam lParam);
     // The icon's callback, by the event in the low word of lParam.
     void OnIconEvent(std::uint16_t event);
     void RegisterHotkeys();
+    // Takes the refresh requests waiting in the queue, which the next pass serves.
+    void TakeWaitingRefreshRequests();
     void ShowMenu();
 
     std::string tooltip_;
@@ -66,8 +72,13 @@ private:
     HotkeyAction hotkeyAction_;
     std::vector<std::int32_t> registeredIds_;
     WndProc wndProc_;
+    // Published for RequestHotkeyRefresh; it outlives the window, whose owner is window_.
     std::atomic<TrayHwnd> hwnd_{0};
+    UniqueTrayWindow window_;
+    // Released in reverse: the icon leaves the notification area before its handle goes.
+    UniqueTrayIcon appIcon_;
     NOTIFYICONDATA iconData_{};
+    ShownTrayIcon shownIcon_;
 };
 
 }  // namespace quorvane

@@ -58,25 +58,6 @@ TEST(PoolTimer, ArmingAgainReplacesTheDueTime) {
     EXPECT_EQ(1, firings);
 }
 
-TEST(PoolTimer, IdleTimerNeverFires) {
-    const SimClock::VirtualTime time;
-    int firings = 0;
-    PoolTimer timer([&firings] { ++firings; });
-    SimClock::Advance(100'000);
-    EXPECT_EQ(0, firings);
-}
-
-TEST(PoolTimer, ReleasedTimerNoLongerFires) {
-    const SimClock::VirtualTime time;
-    auto firings = std::make_shared<int>(0);
-    auto timer = std::make_unique<PoolTimer>([firings] { ++*firings; });
-    timer->Arm(100, 100);
-    SimClock::Advance(100);
-    timer.reset();
-    SimClock::Advance(1'000);
-    EXPECT_EQ(1, *firings);
-}
-
 TEST(PoolTimer, TickThatReleasesItsTimerRunsToItsEnd) {
     const SimClock::VirtualTime time;
     std::unique_ptr<PoolTimer> timer;

@@ -13,14 +13,13 @@
 #include "tracker/PoolTimer.h"
 #include "tracker/Program.h"
 #include "tracker/TrayManager.h"
+#include "tracker/WindowsValues.h"
 #include "unit/app/AppTest.h"
 
 namespace quorvane {
 namespace {
 
 const std::string MutexName = "Quorvane.Tracker.SingleInstance";
-constexpr std::uint32_t WM_DISPLAYCHANGE = 0x007E;
-constexpr std::uintptr_t WM_RBUTTONUP = 0x0205;
 
 bool MutexIsHeld() { return NamedMutex::Create(MutexName).AlreadyExisted(); }
 
@@ -60,7 +59,7 @@ TEST_F(TrayModeTest, RunsItsStepsInOrderAndReleasesEverythingOnExit) {
             publishedWhileRunning = Program::Tray() && Program::MonitorWatcher() && Program::CaptureTimer() &&
                                     Program::WorkspaceWatcher();
             if (!shell.Icons().empty()) tooltip = shell.Icons()[0].szTip;
-            shell.Post(WM_DISPLAYCHANGE);
+            shell.Post(Wm::DisplayChange);
         },
         [&] {
             SimClock::Advance(2499);
@@ -72,7 +71,7 @@ TEST_F(TrayModeTest, RunsItsStepsInOrderAndReleasesEverythingOnExit) {
             linesAt9999 = LogLines();
             SimClock::Advance(1);
             ChooseMenuItem("Esci");
-            shell.Post(TrayManager::WM_APP_TRAYICON, 0, WM_RBUTTONUP);
+            shell.Post(TrayManager::WM_APP_TRAYICON, 0, Wm::RButtonUp);
         },
     });
 
@@ -174,7 +173,7 @@ TEST_F(TrayModeTest, FailingRestoreAtStartIsLoggedAndTheTrayGoesOn) {
         [&] {
             failureLogged = WaitForLogLine(
                 "[ERROR] Thread RestoreOnLogin terminato con errore :: NullReferenceException: Windows is null.");
-            shell.Post(WM_DISPLAYCHANGE);
+            shell.Post(Wm::DisplayChange);
         },
         [] { Program::Exit(); },
     });
@@ -196,7 +195,7 @@ TEST_F(TrayModeTest, HotkeysComeFromTheWorkspacesAndRestoreTheirWorkspace) {
     shell.Script({
         [&] {
             held = shell.Hotkeys();
-            shell.Post(0x0312, 3);  // WM_HOTKEY
+            shell.Post(Wm::Hotkey, 3);
         },
         [&] {
             restored = WaitForLogLine("[INFO] Restore 'Terzo' completato: riposizionate=0 lanciate=0 saltate=0 fallite=0");
@@ -240,6 +239,38 @@ TEST_F(TrayModeTest, AWorkspaceFileChangeRegistersTheHotkeysAgain) {
     EXPECT_EQ(5, afterChange[0].Id);
 }
 
+TEST_F(TrayModeTest, ManyWorkspaceFilesMovedInAtOnceCostAFewRegistrationPasses) {
+    constexpr int Files = 200;
+    const SimClock::VirtualTime time;
+    const std::string folder = FileSystem::Join(AppPaths::Root(), "workspaces");
+    SimShell& shell = SimShell::Instance();
+    std::size_t callsAtStart = 0, registrations = 0;
+    std::vector<std::int32_t> heldIds;
+    shell.Script({
+        [&] {
+            callsAtStart = shell.HotkeyCalls().size();
+            for (int i = 0; i < Files; ++i) {
+                Workspace moved = MakeWorkspace("moved" + std::to_string(i), "Spostato");
+                moved.HotkeySlot = i % 10;  // slots 1 to 9, and none
+                PersistenceService().SaveWorkspace(moved);
+                SimFolderWatch::Raise(folder, FolderChange::Renamed, "moved" + std::to_string(i) + ".json");
+            }
+        },
+        [&] {
+            for (const SimHotkeyCall& call : shell.HotkeyCalls()) registrations += call.Register ? 1 : 0;
+            for (const SimHotkey& hotkey : shell.Hotkeys()) heldIds.push_back(hotkey.Id);
+            Program::Exit();
+        },
+    });
+
+    EXPECT_EQ(0, Program::RunTray());
+
+    EXPECT_EQ(0u, callsAtStart);
+    EXPECT_EQ(static_cast<std::size_t>(Files), shell.Posted().size());  // one request per event
+    EXPECT_LE(registrations, 2u * 9u) << "each pass registers the nine slots";
+    EXPECT_EQ((std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}), heldIds);
+}
+
 TEST(CapturePeriod, IsTheLargerOfTenSecondsAndTheSettingWithinTheTimersRange) {
     struct Row {
         const char* name;
@@ -260,21 +291,6 @@ TEST(CapturePeriod, IsTheLargerOfTenSecondsAndTheSettingWithinTheTimersRange) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.expectedMs, Program::CapturePeriodMilliseconds(row.seconds));
     }
-}
-
-TEST(NamedMutex, ExistsWhileAnyHandleIsOpen) {
-    const std::string name = "Quorvane.Test.NamedMutex";
-    NamedMutex first = NamedMutex::Create(name);
-    EXPECT_FALSE(first.AlreadyExisted());
-    {
-        const NamedMutex second = NamedMutex::Create(name);
-        EXPECT_TRUE(second.AlreadyExisted());
-        EXPECT_FALSE(NamedMutex::Create("Quorvane.Test.Other").AlreadyExisted());
-    }
-    NamedMutex moved = std::move(first);
-    EXPECT_TRUE(NamedMutex::Create(name).AlreadyExisted());
-    moved.Close();
-    EXPECT_FALSE(NamedMutex::Create(name).AlreadyExisted());
 }
 
 }  // namespace

@@ -10,21 +10,9 @@
 #include "support/TempDataRoot.h"
 #include "tracker/NativeTray.h"
 #include "tracker/TrayManager.h"
+#include "tracker/WindowsValues.h"
 
 namespace quorvane::testing {
-
-inline constexpr std::uint32_t WM_DESTROY = 0x0002;
-inline constexpr std::uint32_t WM_CLOSE = 0x0010;
-inline constexpr std::uint32_t WM_CONTEXTMENU = 0x007B;
-inline constexpr std::uint32_t WM_DISPLAYCHANGE = 0x007E;
-inline constexpr std::uint32_t WM_MOUSEMOVE = 0x0200;
-inline constexpr std::uint32_t WM_LBUTTONUP = 0x0202;
-inline constexpr std::uint32_t WM_LBUTTONDBLCLK = 0x0203;
-inline constexpr std::uint32_t WM_RBUTTONUP = 0x0205;
-inline constexpr std::uint32_t WM_HOTKEY = 0x0312;
-inline constexpr std::uint32_t WM_USER = 0x0400;
-inline constexpr std::uint32_t WM_TRAYICON = 0x8001;
-inline constexpr std::uint32_t WM_REFRESH_HOTKEYS = 0x8002;
 
 // The five callbacks of a tray; each records its calls in Events.
 struct TrayCallbacks {
@@ -66,7 +54,7 @@ protected:
     }
 
     static std::function<void()> PostIconEvent(std::uint32_t event) {
-        return [event] { Shell().Post(WM_TRAYICON, 1, event); };
+        return [event] { Shell().Post(TrayManager::WM_APP_TRAYICON, 1, event); };
     }
 
     // Starts the next case of a table with an empty shell and log.

@@ -76,7 +76,7 @@ TEST_F(TrayHotkeyTest, EachPassUndoesThePreviousOneAndRegistersTheNewMap) {
     };
     std::vector<std::function<void()>> steps;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i > 0) steps.push_back([] { Shell().Post(WM_REFRESH_HOTKEYS); });
+        if (i > 0) steps.push_back([] { Shell().Post(TrayManager::WM_APP_REFRESH_HOTKEYS); });
         steps.push_back([&, i] {
             const Row& row = rows[i];
             SCOPED_TRACE(row.name);
@@ -94,7 +94,7 @@ TEST_F(TrayHotkeyTest, WithoutAProviderNothingIsRegistered) {
     TrayCallbacks callbacks;
     TrayManager tray = callbacks.MakeTray();
 
-    RunThrough(tray, {[] { Shell().Post(WM_REFRESH_HOTKEYS); }});
+    RunThrough(tray, {[] { Shell().Post(TrayManager::WM_APP_REFRESH_HOTKEYS); }});
 
     EXPECT_EQ(std::vector<Call>{}, HotkeyCalls());
     EXPECT_EQ(std::vector<std::int32_t>{}, tray.RegisteredHotkeyIds());
@@ -123,20 +123,76 @@ TEST_F(TrayHotkeyTest, ARefreshRequestedFromAnotherThreadRunsAPassOnTheLoopThrea
     }
     ASSERT_NE(0u, hwnd);
     tray.RequestHotkeyRefresh();
-    Shell().Post(WM_CLOSE);
+    Shell().Post(Wm::Close);
     loop.join();
 
     EXPECT_FALSE(Shell().GetMessageTimedOut());
     const std::vector<SimMessage> posted = Shell().Posted();
     ASSERT_EQ(1u, posted.size());
     EXPECT_EQ(hwnd, posted[0].Hwnd);
-    EXPECT_EQ(WM_REFRESH_HOTKEYS, posted[0].Message);
+    EXPECT_EQ(TrayManager::WM_APP_REFRESH_HOTKEYS, posted[0].Message);
     EXPECT_EQ(0u, posted[0].WParam);
     EXPECT_EQ(0, posted[0].LParam);
     ASSERT_EQ(2u, passThreads.size());
     EXPECT_EQ(loopThread, passThreads[0]);
     EXPECT_EQ(loopThread, passThreads[1]);
     EXPECT_EQ((std::vector<Call>{{true, 1, 0x4003, 0x31}, {false, 1, 0, 0}, {true, 1, 0x4003, 0x31}}), HotkeyCalls());
+}
+
+TEST_F(TrayHotkeyTest, ABurstOfRefreshRequestsCostsAtMostTwoPassesAndRegistersTheLastMap) {
+    constexpr int Requests = 1000;
+    TrayManager::HotkeyMap files = {{1, {CtrlAlt, 0x31}}};
+    int passes = 0;
+    TrayCallbacks callbacks;
+    callbacks.Hotkeys = [&] {
+        ++passes;
+        return files;
+    };
+    TrayManager tray = callbacks.MakeTray();
+    int passesAfterStart = 0;
+    std::vector<std::int32_t> held;
+
+    RunThrough(tray, {
+                         [&] {
+                             passesAfterStart = passes;
+                             files = {{2, {CtrlAlt, 0x32}}, {5, {CtrlAlt, 0x35}}};
+                             // Posted from a thread of their own, as the folder watcher does.
+                             std::thread watcher([&] {
+                                 for (int i = 0; i < Requests; ++i) tray.RequestHotkeyRefresh();
+                             });
+                             watcher.join();
+                             Shell().Post(Wm::DisplayChange);
+                         },
+                         [&] { held = HeldIds(); },
+                     });
+
+    EXPECT_EQ(1, passesAfterStart);
+    EXPECT_LE(passes - passesAfterStart, 2);
+    EXPECT_EQ(static_cast<std::size_t>(Requests), Shell().Posted().size());
+    EXPECT_EQ((std::vector<std::int32_t>{2, 5}), tray.RegisteredHotkeyIds());
+    EXPECT_EQ((std::vector<std::int32_t>{2, 5}), held);
+    // Only the requests are taken from the queue.
+    EXPECT_EQ(std::vector<std::string>{"display change"}, callbacks.Events);
+}
+
+TEST_F(TrayHotkeyTest, AQuitThatTheRequestsHideIsNotLost) {
+    int passes = 0;
+    TrayCallbacks callbacks;
+    callbacks.Hotkeys = [&] {
+        ++passes;
+        return TrayManager::HotkeyMap{};
+    };
+    TrayManager tray = callbacks.MakeTray();
+    Shell().Script({[&] {
+        tray.RequestHotkeyRefresh();
+        tray.RequestHotkeyRefresh();
+        NativeTray::PostQuitMessage(0);
+    }});
+
+    tray.Run();  // ends by the quit, with no further step
+
+    EXPECT_FALSE(Shell().GetMessageTimedOut()) << "the loop did not end";
+    EXPECT_EQ(2, passes);
 }
 
 TEST_F(TrayHotkeyTest, AProviderThatFailsAtStartIsLoggedAndTheTrayRuns) {
@@ -146,7 +202,7 @@ TEST_F(TrayHotkeyTest, AProviderThatFailsAtStartIsLoggedAndTheTrayRuns) {
     bool displayChangeSeen = false;
     callbacks.Events.clear();
 
-    RunThrough(tray, {[] { Shell().Post(WM_DISPLAYCHANGE); },
+    RunThrough(tray, {[] { Shell().Post(Wm::DisplayChange); },
                       [&] { displayChangeSeen = callbacks.Events == std::vector<std::string>{"display change"}; }});
 
     EXPECT_TRUE(displayChangeSeen);

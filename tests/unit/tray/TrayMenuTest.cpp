@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -59,7 +61,7 @@ TEST_F(TrayMenuTest, CommandIdsCountEveryItemButSeparatorsAndOnlyEnabledActionsR
     std::vector<std::function<void()>> steps;
     for (const Row& row : rows) {
         steps.push_back([&row] { Shell().ChooseCommand(row.chosen); });
-        steps.push_back(PostIconEvent(WM_RBUTTONUP));
+        steps.push_back(PostIconEvent(Wm::RButtonUp));
         steps.push_back([&row, &callbacks] {
             SCOPED_TRACE(row.name);
             EXPECT_EQ(row.ran, callbacks.Events);
@@ -92,7 +94,7 @@ TEST_F(TrayMenuTest, ShowsTheMenuAtTheCursorAsForegroundAndRunsTheChoiceAfterItI
     Shell().SetCursorPos(POINT{-1500, 300});  // on a monitor left of the primary one
     Shell().ChooseCommand(1);
 
-    RunThrough(tray, {PostIconEvent(WM_RBUTTONUP)});
+    RunThrough(tray, {PostIconEvent(Wm::RButtonUp)});
 
     const std::set<std::string> menuCalls = {"builder",     "CreatePopupMenu", "AppendMenu",
                                              "GetCursorPos", "SetForegroundWindow", "TrackPopupMenu",
@@ -127,7 +129,7 @@ TEST_F(TrayMenuTest, AFailedCursorReadOpensTheMenuAtTheOrigin) {
     Shell().SetCursorPos(POINT{700, 500});
     Shell().FailGetCursorPos();
 
-    RunThrough(tray, {PostIconEvent(WM_RBUTTONUP)});
+    RunThrough(tray, {PostIconEvent(Wm::RButtonUp)});
 
     const SimMenu menu = Shell().Menus().at(0);
     EXPECT_EQ(0, menu.X);
@@ -139,7 +141,7 @@ TEST_F(TrayMenuTest, AnEmptyItemListShowsAnEmptyMenuAndRunsNothing) {
     TrayManager tray = callbacks.MakeTray();
     Shell().ChooseWith([](const SimMenu& menu) { return menu.Items.empty() ? 1u : 0u; });
 
-    RunThrough(tray, {PostIconEvent(WM_RBUTTONUP)});
+    RunThrough(tray, {PostIconEvent(Wm::RButtonUp)});
 
     const std::vector<SimMenu> menus = Shell().Menus();
     ASSERT_EQ(1u, menus.size());
@@ -162,9 +164,9 @@ TEST_F(TrayMenuTest, EveryOpeningBuildsTheMenuAfresh) {
     Shell().ChooseItem("Beta");
 
     RunThrough(tray, {
-                         PostIconEvent(WM_RBUTTONUP),
+                         PostIconEvent(Wm::RButtonUp),
                          [&] { workspaces.push_back("Beta"); },
-                         PostIconEvent(WM_CONTEXTMENU),
+                         PostIconEvent(Wm::ContextMenu),
                      });
 
     const std::vector<SimMenu> menus = Shell().Menus();
@@ -172,6 +174,40 @@ TEST_F(TrayMenuTest, EveryOpeningBuildsTheMenuAfresh) {
     EXPECT_EQ((std::vector<ShownItem>{{0, 1, "Alpha"}}), Shown(menus[0]));
     EXPECT_EQ((std::vector<ShownItem>{{0, 1, "Alpha"}, {0, 2, "Beta"}}), Shown(menus[1]));
     EXPECT_EQ(std::vector<std::string>{"Beta"}, callbacks.Events);
+}
+
+// An action that cannot be copied once armed: the menu's own copy of it fails.
+struct CopyFails {
+    std::shared_ptr<bool> Armed = std::make_shared<bool>(false);
+    CopyFails() = default;
+    CopyFails(const CopyFails& other) : Armed(other.Armed) {
+        if (*Armed) throw std::runtime_error("no copy");
+    }
+    void operator()() const {}
+};
+
+TEST_F(TrayMenuTest, AFailureWhileTheMenuIsBuiltLeavesNoMenuHandle) {
+    TrayCallbacks callbacks;
+    CopyFails action;
+    int builds = 0;
+    callbacks.Menu = [&] {
+        std::vector<TrayMenuItem> items{TrayMenuItem::Item("A", callbacks.Records("A")),
+                                        TrayMenuItem::Item("B", action)};
+        if (builds++ == 0) *action.Armed = true;
+        return items;
+    };
+    TrayManager tray = callbacks.MakeTray();
+    Shell().ChooseCommand(1);
+
+    RunThrough(tray, {PostIconEvent(Wm::RButtonUp), [&] { *action.Armed = false; }, PostIconEvent(Wm::RButtonUp)});
+
+    const std::vector<SimMenu> menus = Shell().Menus();
+    ASSERT_EQ(2u, menus.size());
+    EXPECT_FALSE(menus[0].Shown);
+    EXPECT_TRUE(menus[0].Destroyed);
+    EXPECT_TRUE(menus[1].Destroyed);
+    EXPECT_EQ(std::vector<std::string>{"A"}, callbacks.Events);
+    EXPECT_EQ(std::vector<std::string>{"[ERROR] Azione tray fallita :: runtime_error: no copy"}, LogLines());
 }
 
 TEST_F(TrayMenuTest, TheExitItemEndsTheLoopFromInsideTheMenu) {
@@ -183,7 +219,7 @@ TEST_F(TrayMenuTest, TheExitItemEndsTheLoopFromInsideTheMenu) {
     TrayManager tray = callbacks.MakeTray();
     running = &tray;
     Shell().ChooseCommand(1);
-    Shell().Script({PostIconEvent(WM_RBUTTONUP)});
+    Shell().Script({PostIconEvent(Wm::RButtonUp)});
 
     tray.Run();  // returns without any further step
 

@@ -16,6 +16,16 @@ namespace {
 
 class TrayRunTest : public TrayTest {};
 
+// "quorvane.ico" beside the test program: a file that is no icon unless the shell is told
+// it loads.
+std::string IconFileBesideTheExecutable() {
+    const std::string path =
+        FileSystem::Join(Text::FolderPart(FileSystem::ExecutablePath().value()), "quorvane.ico");
+    // Other test processes may look at the same folder at once: the file is made, never removed.
+    if (!FileSystem::FileExists(path)) FileSystem::WriteAllBytes(path, "not an icon");
+    return path;
+}
+
 std::vector<std::string> Only(const std::vector<std::string>& calls, const std::set<std::string>& names) {
     std::vector<std::string> kept;
     for (const std::string& call : calls) {
@@ -96,7 +106,7 @@ TEST_F(TrayRunTest, WhenTheShellRefusesTheIconTheTrayRunsWithoutIt) {
     TrayManager tray = callbacks.MakeTray();
     Shell().RefuseIcons();
 
-    RunThrough(tray, {[] { Shell().Post(WM_DISPLAYCHANGE); }, [] { Shell().Post(WM_HOTKEY, 1); }});
+    RunThrough(tray, {[] { Shell().Post(Wm::DisplayChange); }, [] { Shell().Post(Wm::Hotkey, 1); }});
 
     const std::vector<SimIconCall> calls = Shell().IconCalls();
     ASSERT_EQ(2u, calls.size());  // one refused add, never retried, and the removal at the end
@@ -141,6 +151,63 @@ TEST_F(TrayRunTest, AFailingGetMessageEndsTheLoop) {
     EXPECT_FALSE(Shell().GetMessageTimedOut());
 }
 
+TEST_F(TrayRunTest, ALoopEndedByAFailingGetMessageLeavesNoWindowIconOrHotkeyOnceTheTrayGoes) {
+    TrayCallbacks callbacks;
+    callbacks.Hotkeys = [] { return TrayManager::HotkeyMap{{1, {0x0003, 0x31}}}; };
+    std::size_t iconsAfterRun = 0;
+    {
+        TrayManager tray = callbacks.MakeTray();
+        Shell().FailNextGetMessage();
+        tray.Run();
+        iconsAfterRun = Shell().Icons().size();
+    }
+
+    EXPECT_EQ(1u, iconsAfterRun);
+    EXPECT_EQ(0u, Shell().Icons().size());
+    const std::vector<SimIconCall> calls = Shell().IconCalls();
+    ASSERT_EQ(2u, calls.size());
+    EXPECT_EQ(0, std::memcmp(&calls[0].Data, &calls[1].Data, sizeof calls[0].Data));
+    EXPECT_TRUE(Shell().Window().value().Destroyed);
+    EXPECT_EQ(0u, Shell().Hotkeys().size());
+}
+
+TEST_F(TrayRunTest, EveryIconLoadedIsDestroyedWhenTheTrayGoesAndTheSharedOneNever) {
+    const std::string path = IconFileBesideTheExecutable();
+
+    struct Row {
+        const char* name;
+        bool loadable;
+        bool failingLoop;
+        std::size_t destroyCalls;
+    };
+    const std::vector<Row> rows = {
+        {"icon file, exit through the window", true, false, 1},
+        {"icon file, loop ended by a failing GetMessage", true, true, 1},
+        {"the application icon", false, false, 0},
+        {"the application icon, failing GetMessage", false, true, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartCase();
+        if (row.loadable) Shell().AddIconFile(path);
+        std::size_t loadedWhileRunning = 0;
+        {
+            TrayCallbacks callbacks;
+            TrayManager tray = callbacks.MakeTray();
+            if (row.failingLoop) {
+                Shell().FailNextGetMessage();
+                tray.Run();
+                loadedWhileRunning = Shell().LoadedIcons().size();
+            } else {
+                RunThrough(tray, {[&] { loadedWhileRunning = Shell().LoadedIcons().size(); }});
+            }
+        }
+        EXPECT_EQ(row.loadable ? 1u : 0u, loadedWhileRunning);
+        EXPECT_EQ(std::vector<TrayHicon>{}, Shell().LoadedIcons());
+        EXPECT_EQ(row.destroyCalls, Only(Shell().Calls(), {"DestroyIcon"}).size());
+    }
+}
+
 TEST_F(TrayRunTest, TheTooltipKeepsAtMost127Utf16Units) {
     const std::string smile = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
     struct Row {
@@ -175,10 +242,7 @@ TEST_F(TrayRunTest, TheTooltipKeepsAtMost127Utf16Units) {
 }
 
 TEST_F(TrayRunTest, TheIconComesFromTheFileBesideTheExecutableElseTheApplicationIcon) {
-    const std::string path =
-        FileSystem::Join(Text::FolderPart(FileSystem::ExecutablePath().value()), "quorvane.ico");
-    // Other test processes may look at the same folder at once: the file is made, never removed.
-    if (!FileSystem::FileExists(path)) FileSystem::WriteAllBytes(path, "not an icon");
+    const std::string path = IconFileBesideTheExecutable();
 
     struct Row {
         const char* name;

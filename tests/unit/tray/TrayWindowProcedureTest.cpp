@@ -20,12 +20,12 @@ TEST_F(TrayWindowProcedureTest, IconEventsActByTheirLowWordAndReturnZeroWithoutT
         std::vector<std::string> events;
     };
     const std::vector<Row> rows = {
-        {"right button up", WM_RBUTTONUP, 1, {}},
-        {"context menu", WM_CONTEXTMENU, 1, {}},
-        {"left double click", WM_LBUTTONDBLCLK, 0, {"double click"}},
-        {"left button up", WM_LBUTTONUP, 0, {}},
-        {"mouse move", WM_MOUSEMOVE, 0, {}},
-        {"high word is not read", (0x7FFF << 16) | WM_RBUTTONUP, 1, {}},
+        {"right button up", Wm::RButtonUp, 1, {}},
+        {"context menu", Wm::ContextMenu, 1, {}},
+        {"left double click", Wm::LButtonDblClk, 0, {"double click"}},
+        {"left button up", Wm::LButtonUp, 0, {}},
+        {"mouse move", Wm::MouseMove, 0, {}},
+        {"high word is not read", (0x7FFF << 16) | Wm::RButtonUp, 1, {}},
         {"high word alone", 0x0205 << 16, 0, {}},
     };
     for (const Row& row : rows) {
@@ -36,7 +36,7 @@ TEST_F(TrayWindowProcedureTest, IconEventsActByTheirLowWordAndReturnZeroWithoutT
         TrayLresult result = -1;
         std::size_t defaults = 0;
         RunThrough(tray, {[&] {
-                       result = Shell().Send(WM_TRAYICON, 0xFFFF, row.lParam);
+                       result = Shell().Send(TrayManager::WM_APP_TRAYICON, 0xFFFF, row.lParam);
                        defaults = Shell().DefWindowProcCalls().size();
                    }});
         EXPECT_EQ(0, result);
@@ -58,11 +58,11 @@ TEST_F(TrayWindowProcedureTest, MessagesOfTheTableRunTheirCallbacksAndOthersGoTo
         bool toDefault;
     };
     const std::vector<Row> rows = {
-        {"display change", WM_DISPLAYCHANGE, 32, 0x04380780, true, 0, {"display change"}, false},
-        {"hotkey", WM_HOTKEY, 3, 0x00310003, true, 0, {"hotkey 3"}, false},
-        {"hotkey id from the low 32 bits, signed", WM_HOTKEY, 0x1'FFFF'FFFE, 0, true, 0, {"hotkey -2"}, false},
-        {"hotkey without an action", WM_HOTKEY, 3, 0, false, 0, {}, false},
-        {"another message", WM_USER, 7, -9, true, SimShell::DefWindowProcResult, {}, true},
+        {"display change", Wm::DisplayChange, 32, 0x04380780, true, 0, {"display change"}, false},
+        {"hotkey", Wm::Hotkey, 3, 0x00310003, true, 0, {"hotkey 3"}, false},
+        {"hotkey id from the low 32 bits, signed", Wm::Hotkey, 0x1'FFFF'FFFE, 0, true, 0, {"hotkey -2"}, false},
+        {"hotkey without an action", Wm::Hotkey, 3, 0, false, 0, {}, false},
+        {"another message", Wm::User, 7, -9, true, SimShell::DefWindowProcResult, {}, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -103,18 +103,18 @@ TEST_F(TrayWindowProcedureTest, AFailureInAnyCallbackIsLoggedOnceAndTheTrayGoesO
              c.Menu = [&] { return std::vector<TrayMenuItem>{TrayMenuItem::Item("A", boom)}; };
              Shell().ChooseCommand(1);
          },
-         PostIconEvent(WM_RBUTTONUP), logged},
-        {"double click", [&](TrayCallbacks& c) { c.DoubleClick = boom; }, PostIconEvent(WM_LBUTTONDBLCLK), logged},
+         PostIconEvent(Wm::RButtonUp), logged},
+        {"double click", [&](TrayCallbacks& c) { c.DoubleClick = boom; }, PostIconEvent(Wm::LButtonDblClk), logged},
         {"display change", [&](TrayCallbacks& c) { c.DisplayChange = boom; },
-         [] { Shell().Post(WM_DISPLAYCHANGE, 32, 0); }, logged},
+         [] { Shell().Post(Wm::DisplayChange, 32, 0); }, logged},
         {"hotkey", [&](TrayCallbacks& c) { c.Hotkey = [](std::int32_t) { throw std::runtime_error("boom"); }; },
-         [] { Shell().Post(WM_HOTKEY, 1, 0); }, logged},
+         [] { Shell().Post(Wm::Hotkey, 1, 0); }, logged},
         {"something that is no std::exception", [&](TrayCallbacks& c) { c.DoubleClick = [] { throw 42; }; },
-         PostIconEvent(WM_LBUTTONDBLCLK), "[ERROR] Azione tray fallita :: Exception: "},
+         PostIconEvent(Wm::LButtonDblClk), "[ERROR] Azione tray fallita :: Exception: "},
         // These two run outside the guard of the actions; the window procedure catches them.
         {"menu builder",
          [&](TrayCallbacks& c) { c.Menu = []() -> std::vector<TrayMenuItem> { throw std::runtime_error("boom"); }; },
-         PostIconEvent(WM_CONTEXTMENU), logged},
+         PostIconEvent(Wm::ContextMenu), logged},
         {"hotkey map provider on refresh",
          [&](TrayCallbacks& c) {
              c.Hotkeys = [calls = 0]() mutable -> std::optional<TrayManager::HotkeyMap> {
@@ -122,7 +122,7 @@ TEST_F(TrayWindowProcedureTest, AFailureInAnyCallbackIsLoggedOnceAndTheTrayGoesO
                  return TrayManager::HotkeyMap{};
              };
          },
-         [] { Shell().Post(WM_REFRESH_HOTKEYS); }, logged},
+         [] { Shell().Post(TrayManager::WM_APP_REFRESH_HOTKEYS); }, logged},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -131,10 +131,10 @@ TEST_F(TrayWindowProcedureTest, AFailureInAnyCallbackIsLoggedOnceAndTheTrayGoesO
         row.arm(callbacks);
         TrayManager tray = callbacks.MakeTray();
         // A message posted after the failure still reaches the window.
-        RunThrough(tray, {row.trigger, [] { Shell().Post(WM_USER, 0, 0); }});
+        RunThrough(tray, {row.trigger, [] { Shell().Post(Wm::User, 0, 0); }});
         const std::vector<SimMessage> defaults = Shell().DefWindowProcCalls();
         EXPECT_TRUE(std::any_of(defaults.begin(), defaults.end(),
-                                [](const SimMessage& m) { return m.Message == WM_USER; }));
+                                [](const SimMessage& m) { return m.Message == Wm::User; }));
         EXPECT_EQ(std::vector<std::string>{row.line}, LogLines());
         EXPECT_EQ(0u, Shell().Icons().size()) << "the icon is removed at the normal end";
     }

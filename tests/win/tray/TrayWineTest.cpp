@@ -1,6 +1,5 @@
 // The core's headers first: windows.h macros would rewrite their Windows-named declarations.
 #include "core/platform/FileSystem.h"
-#include "core/services/AppPaths.h"
 #include "core/text/Text.h"
 #include "tracker/NativeTray.h"
 #include "tracker/TrayManager.h"
@@ -10,7 +9,6 @@
 
 // The tray's operations carry the names that windows.h maps to wide variants.
 #undef GetModuleHandle
-#undef LoadIcon
 #undef LoadImage
 
 #include "support/win/TrayWindows.h"
@@ -110,19 +108,18 @@ protected:
     }
 };
 
-TEST_F(TrayWineTest, IconsLoadFromAnIconFileOnlyAndTheApplicationIconIsThere) {
+// The contract test shows that a file which is no icon loads nothing; this one needs the
+// build's real icon.
+TEST_F(TrayWineTest, TheIconFileBesideTheProgramsLoadsAndIsDestroyed) {
     const std::string folder(quorvane::Text::FolderPart(quorvane::FileSystem::ExecutablePath().value()));
     const std::string icon = quorvane::FileSystem::Join(folder, "quorvane.ico");
-    const std::string notAnIcon = quorvane::FileSystem::Join(quorvane::AppPaths::Root(), "quorvane.ico");
-    quorvane::FileSystem::CreateDirectories(quorvane::AppPaths::Root());
-    quorvane::FileSystem::WriteAllBytes(notAnIcon, "not an icon");
     ASSERT_TRUE(quorvane::FileSystem::FileExists(icon)) << "the build places the icon beside the programs";
 
     const std::uintptr_t loaded = NativeTray::LoadImage(0, icon, IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE);
     EXPECT_NE(0u, loaded);
-    if (loaded != 0) ::DestroyIcon(reinterpret_cast<HICON>(loaded));
-    EXPECT_EQ(0u, NativeTray::LoadImage(0, notAnIcon, IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
-    EXPECT_NE(0u, NativeTray::LoadIcon(0, 32512));
+    if (loaded != 0) {
+        EXPECT_NE(0, NativeTray::DestroyIcon(loaded));
+    }
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(::GetModuleHandleW(nullptr)), NativeTray::GetModuleHandle(nullptr));
 }
 
@@ -303,6 +300,44 @@ TEST_F(TrayWineTest, AHeldCombinationIsLoggedAndTheOthersAreRegistered) {
     EXPECT_EQ(std::vector<std::int32_t>{8}, tray.RegisteredHotkeyIds());
     const std::string warning = "[WARN] Hotkey id 7 non registrabile (forse già in uso da un'altra app).";
     EXPECT_EQ((std::vector<std::string>{warning, warning}), LogLines());
+}
+
+// A burst of file changes posts a request for each; the tray must not run a pass for each.
+TEST_F(TrayWineTest, ABurstOfRefreshRequestsIsServedByAFewPasses) {
+    constexpr int Requests = 1000;
+    Recorder recorder;
+    std::atomic<int> passes{0};
+    std::atomic<bool> burstPosted{false};
+    std::atomic<UINT> key{'8'};
+    TrayManager tray(
+        "Quorvane", [] { return std::vector<TrayMenuItem>{}; }, recorder.Records("display change"), nullptr,
+        [&]() -> std::optional<TrayManager::HotkeyMap> {
+            // The first pass of the burst lasts until every request is posted, as a pass that
+            // reads many files does.
+            if (++passes == 2) WaitFor([&] { return burstPosted.load(); }, Patience);
+            const UINT digit = key.load();
+            return TrayManager::HotkeyMap{{static_cast<std::int32_t>(digit - '0'), {MOD_CONTROL | MOD_ALT, digit}}};
+        },
+        nullptr);
+    RunningTray running(tray);
+    const HWND window = WaitForTrayWindow(tray);
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(WaitFor([&] { return passes == 1; }, Patience));
+
+    key = '9';
+    for (int i = 0; i < Requests; ++i) tray.RequestHotkeyRefresh();
+    burstPosted = true;
+    ::PostMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
+    // Behind every request in the queue.
+    ASSERT_TRUE(recorder.WaitForCount(1));
+    const int burstPasses = passes - 1;
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(running.WaitForEnd());
+
+    EXPECT_LE(burstPasses, 2);
+    EXPECT_GE(burstPasses, 1);
+    EXPECT_EQ(std::vector<std::int32_t>{9}, tray.RegisteredHotkeyIds());
+    EXPECT_EQ(std::vector<std::string>{}, LogLines());
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ NamedMutex NamedMutex::Create(const std::string& name) {
     return NamedMutex(handle, existed);
 }
 
-void NamedMutex::CloseHandle(std::uintptr_t handle) {
+void NamedMutex::HandleTraits::Close(std::uintptr_t handle) {
     OpenNames& names = Names();
     std::lock_guard guard(names.Lock);
     names.Handles.erase(handle);

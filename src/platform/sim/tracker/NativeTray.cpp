@@ -49,6 +49,11 @@ std::int32_t NativeTray::GetMessage(MSG* message, TrayHwnd, std::uint32_t, std::
     return Shell().GetMessage(message);
 }
 
+std::int32_t NativeTray::PeekMessage(MSG* message, TrayHwnd hwnd, std::uint32_t filterMin, std::uint32_t filterMax,
+                                     std::uint32_t removeFlags) {
+    return Shell().PeekMessage(message, SimMessageFilter{hwnd, filterMin, filterMax}, removeFlags);
+}
+
 std::int32_t NativeTray::TranslateMessage(const MSG*) {
     Shell().Record("TranslateMessage");
     return 0;
@@ -70,6 +75,8 @@ std::uintptr_t NativeTray::LoadImage(TrayHinstance instance, std::string_view na
                                      std::int32_t width, std::int32_t height, std::uint32_t flags) {
     return Shell().LoadImage(SimLoadImageCall{instance, std::string(name), type, width, height, flags});
 }
+
+std::int32_t NativeTray::DestroyIcon(TrayHicon icon) { return Shell().DestroyIcon(icon); }
 
 std::int32_t NativeTray::GetCursorPos(POINT* point) { return Shell().GetCursorPos(point); }
 

@@ -3,12 +3,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,6 +82,19 @@ struct SimMessage {
     TrayLparam LParam = 0;
 };
 
+// Which queued messages a PeekMessage takes: of this window (0: any) and within the range
+// (0 to 0: any message).
+struct SimMessageFilter {
+    TrayHwnd Hwnd = 0;
+    std::uint32_t Min = 0, Max = 0;
+
+    bool Takes(const SimMessage& message) const {
+        const bool anyMessage = Min == 0 && Max == 0;
+        return (Hwnd == 0 || message.Hwnd == Hwnd) &&
+               (anyMessage || (message.Message >= Min && message.Message <= Max));
+    }
+};
+
 struct SimLoadImageCall {
     TrayHinstance Instance = 0;
     std::string Name;
@@ -157,6 +167,8 @@ public:
     std::vector<SimMessage> Posted() const;  // every PostMessage, also failed ones
     std::vector<SimMessage> DefWindowProcCalls() const;
     std::vector<SimLoadImageCall> LoadImageCalls() const;
+    // Icons that LoadImage made and DestroyIcon has not destroyed, one entry per load.
+    std::vector<TrayHicon> LoadedIcons() const;
     TrayHwnd ForegroundWindow() const;
     std::optional<std::int32_t> QuitCode() const;  // the last PostQuitMessage
     bool GetMessageTimedOut() const;
@@ -164,7 +176,7 @@ public:
 private:
     friend class NativeTray;
 
-    SimShell() = default;
+    SimShell();
 
     // The substitute NativeTray's calls.
     std::uint16_t RegisterClass(const WNDCLASSEX& windowClass);
@@ -172,11 +184,14 @@ private:
     TrayLresult DefaultProcedure(const SimMessage& message);
     std::int32_t DestroyWindow(TrayHwnd hwnd);
     std::int32_t GetMessage(MSG* message);
+    // Never waits and runs no script step.
+    std::int32_t PeekMessage(MSG* message, const SimMessageFilter& filter, std::uint32_t removeFlags);
     TrayLresult DispatchMessage(const MSG& message);
     void PostQuitMessage(std::int32_t exitCode);
     std::int32_t PostMessage(const SimMessage& message);
     TrayHicon LoadIcon(TrayHinstance instance, std::uintptr_t resourceId);
     std::uintptr_t LoadImage(SimLoadImageCall call);
+    std::int32_t DestroyIcon(TrayHicon icon);
     std::int32_t GetCursorPos(POINT* point);
     std::int32_t SetForegroundWindow(TrayHwnd hwnd);
     TrayHmenu CreatePopupMenu();
@@ -188,40 +203,11 @@ private:
     std::int32_t UnregisterHotKey(TrayHwnd hwnd, std::int32_t id);
     void Record(const std::string& call);
 
-    SimTrayWindow* FindLiveWindow(TrayHwnd hwnd);
-    SimMenu* FindMenu(TrayHmenu menu);
-    WndProc ProcedureOf(TrayHwnd hwnd);  // empty for no live window
-    TrayHwnd LastWindow() const;
+    struct State;
 
     mutable std::mutex mutex_;
     std::condition_variable posted_;
-    std::vector<std::string> calls_;
-    std::vector<SimWindowClass> classes_;
-    std::vector<SimTrayWindow> windows_;
-    std::deque<SimMessage> queue_;
-    std::vector<SimMessage> posts_;
-    std::vector<SimMessage> defaults_;
-    bool quitPending_ = false;
-    std::optional<std::int32_t> quitCode_;
-    bool failWindowCreation_ = false;
-    bool failNextGetMessage_ = false;
-    bool getMessageTimedOut_ = false;
-    bool refuseIcons_ = false;
-    bool failGetCursorPos_ = false;
-    std::deque<std::function<void()>> steps_;
-    std::vector<SimIconCall> iconCalls_;
-    std::vector<NOTIFYICONDATA> icons_;
-    std::set<std::pair<std::uint32_t, std::uint32_t>> heldElsewhere_;
-    std::vector<SimHotkeyCall> hotkeyCalls_;
-    std::vector<SimHotkey> hotkeys_;
-    std::map<std::string, TrayHicon> iconFiles_;
-    std::vector<SimLoadImageCall> loadImageCalls_;
-    POINT cursor_;
-    std::uint32_t chosenCommand_ = 0;
-    std::function<std::uint32_t(const SimMenu&)> chooser_;
-    std::vector<SimMenu> menus_;
-    TrayHwnd foreground_ = 0;
-    std::uintptr_t nextHandle_ = 0x10010;
+    State* const state_;  // under mutex_; never freed, as the shell itself is not
 };
 
 // Resets the simulated shell on entry and on exit.

@@ -14,6 +14,6 @@ NamedMutex NamedMutex::Create(const std::string& name) {
     return NamedMutex(reinterpret_cast<std::uintptr_t>(handle), error == ERROR_ALREADY_EXISTS);
 }
 
-void NamedMutex::CloseHandle(std::uintptr_t handle) { ::CloseHandle(reinterpret_cast<HANDLE>(handle)); }
+void NamedMutex::HandleTraits::Close(std::uintptr_t handle) { ::CloseHandle(reinterpret_cast<HANDLE>(handle)); }
 
 }  // namespace quorvane

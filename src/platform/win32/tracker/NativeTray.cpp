@@ -15,6 +15,7 @@
 #undef CreateWindowEx
 #undef DefWindowProc
 #undef GetMessage
+#undef PeekMessage
 #undef DispatchMessage
 #undef PostMessage
 #undef LoadIcon
@@ -48,6 +49,19 @@ static_assert(offsetof(NOTIFYICONDATA, uCallbackMessage) == offsetof(::NOTIFYICO
 static_assert(offsetof(NOTIFYICONDATA, hIcon) == offsetof(::NOTIFYICONDATAW, hIcon));
 static_assert(offsetof(NOTIFYICONDATA, szTip) == offsetof(::NOTIFYICONDATAW, szTip));
 static_assert(sizeof(NOTIFYICONDATA::szTip) == sizeof(::NOTIFYICONDATAW::szTip));
+
+static_assert(Wm::Null == WM_NULL && Wm::Destroy == WM_DESTROY && Wm::Close == WM_CLOSE && Wm::Quit == WM_QUIT);
+static_assert(Wm::ContextMenu == WM_CONTEXTMENU && Wm::DisplayChange == WM_DISPLAYCHANGE && Wm::Command == WM_COMMAND);
+static_assert(Wm::MouseMove == WM_MOUSEMOVE && Wm::LButtonUp == WM_LBUTTONUP && Wm::LButtonDblClk == WM_LBUTTONDBLCLK);
+static_assert(Wm::RButtonUp == WM_RBUTTONUP && Wm::Hotkey == WM_HOTKEY && Wm::User == WM_USER && Wm::App == WM_APP);
+static_assert(Nim::Add == NIM_ADD && Nim::Modify == NIM_MODIFY && Nim::Delete == NIM_DELETE);
+static_assert(Nif::Message == NIF_MESSAGE && Nif::Icon == NIF_ICON && Nif::Tip == NIF_TIP);
+static_assert(Mf::String == MF_STRING && Mf::Grayed == MF_GRAYED && Mf::Disabled == MF_DISABLED &&
+              Mf::Separator == MF_SEPARATOR);
+static_assert(Tpm::RightButton == TPM_RIGHTBUTTON && Tpm::ReturnCmd == TPM_RETURNCMD);
+static_assert(Mod::Alt == MOD_ALT && Mod::Control == MOD_CONTROL && Mod::NoRepeat == MOD_NOREPEAT);
+static_assert(Pm::Remove == PM_REMOVE);
+static_assert(Lr::LoadFromFile == LR_LOADFROMFILE && Lr::DefaultSize == LR_DEFAULTSIZE && ImageIcon == IMAGE_ICON);
 
 static_assert(sizeof(MSG) == sizeof(::MSG));
 static_assert(offsetof(MSG, message) == offsetof(::MSG, message) && offsetof(MSG, wParam) == offsetof(::MSG, wParam));
@@ -140,6 +154,14 @@ std::int32_t NativeTray::GetMessage(MSG* message, TrayHwnd hwnd, std::uint32_t f
     return result;
 }
 
+std::int32_t NativeTray::PeekMessage(MSG* message, TrayHwnd hwnd, std::uint32_t filterMin, std::uint32_t filterMax,
+                                     std::uint32_t removeFlags) {
+    ::MSG native{};
+    const BOOL result = ::PeekMessageW(&native, ToHwnd(hwnd), filterMin, filterMax, removeFlags);
+    FromWindows(native, message);
+    return result;
+}
+
 std::int32_t NativeTray::TranslateMessage(const MSG* message) {
     const ::MSG native = ToWindows(*message);
     return ::TranslateMessage(&native);
@@ -166,6 +188,8 @@ std::uintptr_t NativeTray::LoadImage(TrayHinstance instance, std::string_view na
     return reinterpret_cast<std::uintptr_t>(
         ::LoadImageW(ToHinstance(instance), WideText::FromUtf8(name).c_str(), type, width, height, flags));
 }
+
+std::int32_t NativeTray::DestroyIcon(TrayHicon icon) { return ::DestroyIcon(reinterpret_cast<::HICON>(icon)); }
 
 std::int32_t NativeTray::GetCursorPos(POINT* point) {
     ::POINT native{};
