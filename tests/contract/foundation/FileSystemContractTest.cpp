@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Exceptions.h"
+#include "core/models/DateTimeOffset.h"
 #include "core/platform/Clock.h"
 #include "core/platform/FileSystem.h"
 #include "core/services/AppPaths.h"
@@ -153,7 +154,7 @@ TEST_F(FileSystemContract, ListingGivesFilesAndFoldersWithoutDotEntries) {
 TEST_F(FileSystemContract, LastWriteTimeIsNowInUtcTicks) {
     const std::string path = InRoot("fresh");
     FileSystem::WriteAllBytes(path, "x");
-    const std::int64_t difference = FileSystem::LastWriteTimeUtcTicks(path) - Clock::UtcNow().UtcTicks();
+    const std::int64_t difference = FileSystem::LastWriteTimeUtcTicks(path) - Clock::UtcNowTicks();
     EXPECT_LT(std::abs(difference), 60 * DateTimeOffset::TicksPerSecond);
 }
 
