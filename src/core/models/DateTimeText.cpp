@@ -167,6 +167,20 @@ void DateTimeText::Append(std::string& out, const DateTimeOffset& value) {
     AppendDigits(out, magnitude % 60, 2);
 }
 
+std::string DateTimeText::ToTheMinute(const LocalDateTime& time) {
+    std::string text;
+    AppendDigits(text, time.Year, 4);
+    text += '-';
+    AppendDigits(text, time.Month, 2);
+    text += '-';
+    AppendDigits(text, time.Day, 2);
+    text += ' ';
+    AppendDigits(text, time.Hour, 2);
+    text += ':';
+    AppendDigits(text, time.Minute, 2);
+    return text;
+}
+
 std::optional<DateTimeOffset> DateTimeText::Parse(std::string_view text) {
     FieldReader reader(text);
     ClockFields fields;
