@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
@@ -7,6 +6,7 @@
 #include "core/Exceptions.h"
 #include "core/localization/Strings.h"
 #include "core/logging/Log.h"
+#include "core/models/DateTimeText.h"
 #include "core/platform/Clock.h"
 #include "core/platform/FileSystem.h"
 #include "core/text/Text.h"
@@ -32,11 +32,7 @@ std::string WindowCount(const Workspace& workspace) {
 }
 
 std::string DefaultCaptureName() {
-    const LocalDateTime now = Clock::LocalNow();
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d", now.Year, now.Month, now.Day, now.Hour,
-                  now.Minute);
-    return std::string("CLI ") + stamp;
+    return "CLI " + DateTimeText::ToTheMinute(Clock::LocalNow());
 }
 
 int List() {

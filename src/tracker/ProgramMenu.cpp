@@ -1,11 +1,11 @@
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string_view>
 
 #include "core/Exceptions.h"
 #include "core/localization/Strings.h"
 #include "core/logging/Log.h"
+#include "core/models/DateTimeText.h"
 #include "core/platform/Clock.h"
 #include "core/platform/FileSystem.h"
 #include "core/text/Text.h"
@@ -19,14 +19,6 @@ namespace {
 constexpr std::string_view ActiveMark = "● ";
 constexpr std::string_view OtherMark = "    ";
 constexpr std::string_view CheckMark = "✓ ";
-
-// "yyyy-MM-dd HH:mm" of the local time, digits as they are in every culture.
-std::string LocalMinuteText() {
-    const LocalDateTime now = Clock::LocalNow();
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", now.Year, now.Month, now.Day, now.Hour, now.Minute);
-    return text;
-}
 
 bool IsActive(const Workspace& workspace, const AppSettings& settings) {
     return settings.ActiveWorkspaceId && workspace.Id && *workspace.Id == *settings.ActiveWorkspaceId;
@@ -78,7 +70,8 @@ std::vector<TrayMenuItem> Program::BuildMenu() {
 
 void Program::CaptureNow() {
     AppSettings settings = Persistence().LoadSettings();
-    const std::string name = Strings::Format(Strings::T("Sessione {0}"), {LocalMinuteText()});
+    const std::string stamp = DateTimeText::ToTheMinute(Clock::LocalNow());
+    const std::string name = Strings::Format(Strings::T("Sessione {0}"), {stamp});
     Workspace workspace = Capture().CaptureNew(name, settings);
     Persistence().SaveWorkspace(workspace);
     settings.ActiveWorkspaceId = workspace.Id;

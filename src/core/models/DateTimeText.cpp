@@ -1,5 +1,6 @@
 #include "core/models/DateTimeText.h"
 
+#include <chrono>
 #include <cstdint>
 
 #include "core/platform/Clock.h"
@@ -13,35 +14,8 @@ constexpr int MaxFractionDigits = 16;
 constexpr int TickDigits = 7;
 constexpr int MaxOffsetMinutes = 14 * 60;
 
-// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's civil algorithms).
-constexpr std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const std::int64_t yearOfEra = year - era * 400;
-    const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-constexpr std::int64_t DaysBeforeYearOne = DaysFromCivil(1, 1, 1);
-
-struct CivilDate {
-    std::int64_t Year;
-    int Month;
-    int Day;
-};
-
-CivilDate CivilFromDays(std::int64_t daysSince1970) {
-    const std::int64_t z = daysSince1970 + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t dayOfEra = z - era * 146097;
-    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t monthIndex = (5 * dayOfYear + 2) / 153;
-    const int day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
-    const int month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
-    return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
-}
+// Days from 0001-01-01 in the proleptic Gregorian calendar.
+constexpr std::chrono::sys_days FirstDay{std::chrono::year{1} / 1 / 1};
 
 std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
     const std::int64_t quotient = value / divisor;
@@ -57,13 +31,6 @@ void AppendDigits(std::string& out, std::int64_t value, int width) {
         rest /= 10;
     } while (rest != 0 || count < width);
     while (count > 0) out += digits[--count];
-}
-
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
 }
 
 // Reads fixed-width digit fields and single separators from left to right.
@@ -149,13 +116,17 @@ bool ReadOffset(FieldReader& reader, std::optional<std::int32_t>& offsetMinutes)
     return true;
 }
 
+std::chrono::year_month_day DateOf(const ClockFields& f) {
+    return {std::chrono::year{f.Year}, std::chrono::month{static_cast<unsigned>(f.Month)},
+            std::chrono::day{static_cast<unsigned>(f.Day)}};
+}
+
 bool FieldsInRange(const ClockFields& f) {
-    return f.Year >= 1 && f.Month >= 1 && f.Month <= 12 && f.Day >= 1 && f.Day <= DaysInMonth(f.Year, f.Month) &&
-           f.Hour <= 23 && f.Minute <= 59 && f.Second <= 59;
+    return f.Year >= 1 && DateOf(f).ok() && f.Hour <= 23 && f.Minute <= 59 && f.Second <= 59;
 }
 
 std::int64_t ClockTicksOf(const ClockFields& f) {
-    const std::int64_t days = DaysFromCivil(f.Year, f.Month, f.Day) - DaysBeforeYearOne;
+    const std::int64_t days = (std::chrono::sys_days{DateOf(f)} - FirstDay).count();
     return days * DateTimeOffset::TicksPerDay + f.Hour * TicksPerHour + f.Minute * DateTimeOffset::TicksPerMinute +
            f.Second * DateTimeOffset::TicksPerSecond + f.FractionTicks;
 }
@@ -166,12 +137,12 @@ void DateTimeText::Append(std::string& out, const DateTimeOffset& value) {
     const std::int64_t ticks = value.ClockTicks();
     const std::int64_t days = FloorDiv(ticks, DateTimeOffset::TicksPerDay);
     const std::int64_t ticksOfDay = ticks - days * DateTimeOffset::TicksPerDay;
-    const CivilDate date = CivilFromDays(days + DaysBeforeYearOne);
-    AppendDigits(out, date.Year, 4);
+    const std::chrono::year_month_day date{FirstDay + std::chrono::days{days}};
+    AppendDigits(out, static_cast<int>(date.year()), 4);
     out += '-';
-    AppendDigits(out, date.Month, 2);
+    AppendDigits(out, static_cast<unsigned>(date.month()), 2);
     out += '-';
-    AppendDigits(out, date.Day, 2);
+    AppendDigits(out, static_cast<unsigned>(date.day()), 2);
     out += 'T';
     AppendDigits(out, ticksOfDay / TicksPerHour, 2);
     out += ':';
@@ -194,6 +165,20 @@ void DateTimeText::Append(std::string& out, const DateTimeOffset& value) {
     AppendDigits(out, magnitude / 60, 2);
     out += ':';
     AppendDigits(out, magnitude % 60, 2);
+}
+
+std::string DateTimeText::ToTheMinute(const LocalDateTime& time) {
+    std::string text;
+    AppendDigits(text, time.Year, 4);
+    text += '-';
+    AppendDigits(text, time.Month, 2);
+    text += '-';
+    AppendDigits(text, time.Day, 2);
+    text += ' ';
+    AppendDigits(text, time.Hour, 2);
+    text += ':';
+    AppendDigits(text, time.Minute, 2);
+    return text;
 }
 
 std::optional<DateTimeOffset> DateTimeText::Parse(std::string_view text) {

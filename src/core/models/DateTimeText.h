@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/models/DateTimeOffset.h"
+#include "core/platform/Clock.h"
 
 namespace quorvane {
 
@@ -18,6 +19,9 @@ public:
     // A date, or a date and time to the minute, second or fraction, with "Z", "+hh",
     // "+hh:mm" or no offset (the local time at that date). None when refused.
     static std::optional<DateTimeOffset> Parse(std::string_view text);
+
+    // "yyyy-MM-dd HH:mm", with the same digits in every culture: 2025-01-15 08:30.
+    static std::string ToTheMinute(const LocalDateTime& time);
 };
 
 }  // namespace quorvane

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "core/models/DateTimeOffset.h"
-
 namespace quorvane {
 
 struct LocalDateTime {
@@ -14,7 +12,8 @@ struct LocalDateTime {
 // advance, so waits of seconds cost a test nothing (SimClock).
 class Clock {
 public:
-    static DateTimeOffset UtcNow();
+    // 100 ns ticks of UTC from 0001-01-01T00:00:00.
+    static std::int64_t UtcNowTicks();
     static LocalDateTime LocalNow();
     // Offset in minutes of the computer's local time at the given local clock time
     // (ticks from 0001-01-01); used to read date-times written without an offset.

@@ -56,8 +56,8 @@ Workspace CaptureService::CaptureNew(const std::string& name, const AppSettings&
     Workspace workspace;
     workspace.Id = SystemInfo::NewGuidHex();
     workspace.Name = name;
-    workspace.CreatedUtc = Clock::UtcNow();
-    workspace.UpdatedUtc = Clock::UtcNow();
+    workspace.CreatedUtc = DateTimeOffset::FromUtcTicks(Clock::UtcNowTicks());
+    workspace.UpdatedUtc = DateTimeOffset::FromUtcTicks(Clock::UtcNowTicks());
     PopulateFromCurrentState(workspace, settings);
     return workspace;
 }
@@ -66,7 +66,7 @@ void CaptureService::Recapture(Workspace& workspace, const AppSettings& settings
     Required(workspace.Monitors, "Monitors").clear();
     Required(workspace.Windows, "Windows").clear();
     PopulateFromCurrentState(workspace, settings);
-    workspace.UpdatedUtc = Clock::UtcNow();
+    workspace.UpdatedUtc = DateTimeOffset::FromUtcTicks(Clock::UtcNowTicks());
 }
 
 void CaptureService::PopulateFromCurrentState(Workspace& workspace, const AppSettings& settings) const {
@@ -75,7 +75,7 @@ void CaptureService::PopulateFromCurrentState(Workspace& workspace, const AppSet
     const LiveWindowList windows = enumerator_.Enumerate(&settings);
     auto& entries = Required(workspace.Windows, "Windows");
     std::map<std::string, std::int32_t, IgnoreCaseLess> seenPerExe;
-    const DateTimeOffset captureTime = Clock::UtcNow();
+    const DateTimeOffset captureTime = DateTimeOffset::FromUtcTicks(Clock::UtcNowTicks());
     for (const auto& window : windows) {
         const auto monitor = FindMonitorForRect(window->NormalRect, monitors);
         if (!monitor) continue;

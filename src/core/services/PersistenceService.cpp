@@ -132,7 +132,7 @@ void PersistenceService::SaveWorkspace(Workspace& workspace) const {
         return;
     }
     AppPaths::EnsureCreated();
-    workspace.UpdatedUtc = Clock::UtcNow();
+    workspace.UpdatedUtc = DateTimeOffset::FromUtcTicks(Clock::UtcNowTicks());
     WriteAtomic(AppPaths::WorkspaceFile(*workspace.Id), AppJsonContext::SerializeWorkspace(workspace));
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Exceptions.h"
+#include "core/models/DateTimeOffset.h"
 #include "core/platform/Clock.h"
 #include "core/platform/FileSystem.h"
 #include "core/platform/ShellExecution.h"
@@ -167,7 +168,7 @@ TEST_F(FileSystemContract, ListingGivesFilesAndFoldersWithoutDotEntries) {
 TEST_F(FileSystemContract, LastWriteTimeIsNowInUtcTicks) {
     const std::string path = InRoot("fresh");
     FileSystem::WriteAllBytes(path, "x");
-    const std::int64_t difference = FileSystem::LastWriteTimeUtcTicks(path) - Clock::UtcNow().UtcTicks();
+    const std::int64_t difference = FileSystem::LastWriteTimeUtcTicks(path) - Clock::UtcNowTicks();
     EXPECT_LT(std::abs(difference), 60 * DateTimeOffset::TicksPerSecond);
 }
 

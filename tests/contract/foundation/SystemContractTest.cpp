@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/localization/Strings.h"
+#include "core/models/DateTimeOffset.h"
 #include "core/platform/Clock.h"
 #include "core/platform/FileSystem.h"
 #include "core/platform/SystemInfo.h"
@@ -25,14 +26,13 @@ std::int64_t DaysFromCivil(int year, int month, int day) {
 
 TEST(ClockContract, LocalTimeIsUtcShiftedByTheLocalOffset) {
     const LocalDateTime local = Clock::LocalNow();
-    const DateTimeOffset utc = Clock::UtcNow();
+    const std::int64_t utcTicks = Clock::UtcNowTicks();
     const std::int64_t localTicks =
         DaysFromCivil(local.Year, local.Month, local.Day) * DateTimeOffset::TicksPerDay +
         ((local.Hour * 60 + local.Minute) * 60 + local.Second) * DateTimeOffset::TicksPerSecond +
         local.Millisecond * 10'000LL;
     const std::int32_t offset = Clock::LocalOffsetMinutesAt(localTicks);
-    EXPECT_EQ(0, utc.OffsetMinutes());
-    EXPECT_LT(std::abs(localTicks - offset * DateTimeOffset::TicksPerMinute - utc.UtcTicks()),
+    EXPECT_LT(std::abs(localTicks - offset * DateTimeOffset::TicksPerMinute - utcTicks),
               2 * DateTimeOffset::TicksPerSecond);
 }
 

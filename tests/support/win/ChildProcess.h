@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+
 #include "support/win/WinTest.h"
 
 namespace quorvane::wintest {
@@ -21,28 +23,21 @@ public:
     ChildProcess& operator=(ChildProcess&&) = delete;
 
     // The program with each argument quoted; with handles, they are inherited as its
-    // standard ones. Not Started() when it could not start.
+    // standard ones. Not Started() when it could not start. Under heavy load Wine now and
+    // then loses a new process before it is up and fails the start with
+    // ERROR_INTERNAL_ERROR (about one start in two thousand); that start is tried again a
+    // few times. Every failed start is logged, so a failed test says what happened.
     static ChildProcess Start(const std::filesystem::path& program, const std::vector<std::string>& args = {},
                               const StandardHandles* handles = nullptr) {
-        std::wstring commandLine = CommandLine(program, args);
-        ::STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        if (handles != nullptr) {
-            startup.dwFlags = STARTF_USESTDHANDLES;
-            startup.hStdInput = handles->Input;
-            startup.hStdOutput = handles->Output;
-            startup.hStdError = handles->Error;
-        }
-        ::PROCESS_INFORMATION info{};
+        constexpr int Attempts = 3;
         ChildProcess child;
-        if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, handles != nullptr, 0, nullptr,
-                              nullptr, &startup, &info)) {
-            child.startError_ = ::GetLastError();
-            return child;
+        for (int attempt = 1; attempt <= Attempts; ++attempt) {
+            if (child.TryStart(program, args, handles)) return child;
+            std::fprintf(stderr, "ChildProcess: start %d of %ls failed with error %lu\n", attempt, program.c_str(),
+                         child.startError_);
+            if (child.startError_ != ERROR_INTERNAL_ERROR) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
-        ::CloseHandle(info.hThread);
-        child.process_.reset(info.hProcess);
-        child.processId_ = info.dwProcessId;
         return child;
     }
 
@@ -69,6 +64,29 @@ public:
     }
 
 private:
+    bool TryStart(const std::filesystem::path& program, const std::vector<std::string>& args,
+                  const StandardHandles* handles) {
+        std::wstring commandLine = CommandLine(program, args);
+        ::STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (handles != nullptr) {
+            startup.dwFlags = STARTF_USESTDHANDLES;
+            startup.hStdInput = handles->Input;
+            startup.hStdOutput = handles->Output;
+            startup.hStdError = handles->Error;
+        }
+        ::PROCESS_INFORMATION info{};
+        if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, handles != nullptr, 0, nullptr,
+                              nullptr, &startup, &info)) {
+            startError_ = ::GetLastError();
+            return false;
+        }
+        ::CloseHandle(info.hThread);
+        process_.reset(info.hProcess);
+        processId_ = info.dwProcessId;
+        return true;
+    }
+
     UniqueKernelHandle process_;
     ::DWORD processId_ = 0;
     ::DWORD startError_ = 0;
@@ -76,10 +94,18 @@ private:
 
 struct ChildOutcome {
     bool Started = false;
+    ::DWORD StartError = 0;  // GetLastError() of the failed start
     bool TimedOut = false;
     ::DWORD ExitCode = 0;
     std::string Output;
     std::string Errors;
+
+    // How it ended, for the message of a failed expectation.
+    std::string Describe() const {
+        if (!Started) return "did not start: error " + std::to_string(StartError);
+        std::string text = TimedOut ? "ended after the timeout" : "exited with " + std::to_string(ExitCode);
+        return text + ", output '" + Output + "', errors '" + Errors + "'";
+    }
 };
 
 // Drains a pipe on a thread of its own, so a chatty child cannot block on a full pipe.
@@ -125,13 +151,19 @@ inline ChildOutcome RunChild(const std::filesystem::path& program, const std::ve
                              ::DWORD timeoutMilliseconds = 60000, ::HANDLE outputFile = nullptr) {
     ChildOutcome outcome;
     UniqueKernelHandle outRead, outWrite, errRead, errWrite;
-    if (!InheritablePipe(outRead, outWrite) || !InheritablePipe(errRead, errWrite)) return outcome;
+    if (!InheritablePipe(outRead, outWrite) || !InheritablePipe(errRead, errWrite)) {
+        outcome.StartError = ::GetLastError();
+        return outcome;
+    }
     ::SECURITY_ATTRIBUTES inheritable{sizeof(::SECURITY_ATTRIBUTES), nullptr, TRUE};
     const UniqueKernelHandle input{::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                  &inheritable, OPEN_EXISTING, 0, nullptr)};
     const StandardHandles handles{input.get(), outputFile != nullptr ? outputFile : outWrite.get(), errWrite.get()};
     ChildProcess child = ChildProcess::Start(program, args, &handles);
-    if (!child.Started()) return outcome;
+    if (!child.Started()) {
+        outcome.StartError = child.StartError();
+        return outcome;
+    }
     outcome.Started = true;
     outWrite.reset();
     errWrite.reset();

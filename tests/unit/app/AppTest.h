@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <ctime>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,29 +18,6 @@
 #include "support/TempDataRoot.h"
 
 namespace quorvane::apptest {
-
-// Local time as the named zone gives it, for the life of the scope.
-class TimeZone {
-public:
-    explicit TimeZone(const char* zone) {
-        if (const char* previous = std::getenv("TZ")) previous_ = previous;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~TimeZone() {
-        if (previous_) {
-            ::setenv("TZ", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-    TimeZone(const TimeZone&) = delete;
-    TimeZone& operator=(const TimeZone&) = delete;
-
-private:
-    std::optional<std::string> previous_;
-};
 
 // A clean data root with the log open, Italian texts, and the simulated desktop, shell and
 // tools reset around each test.
@@ -95,12 +69,12 @@ protected:
 
     // Notepad windows on one monitor, for captures.
     static void AddDesktop(int windows) {
-        SimMonitor monitor;
-        monitor.Bounds = RECT{0, 0, 1920, 1080};
-        monitor.Work = RECT{0, 0, 1920, 1040};
-        monitor.Primary = true;
-        monitor.DeviceInterfaceName = "\\\\?\\DISPLAY#1#{e6f07b5f}";
-        SimDesktop::Instance().AddMonitor(monitor);
+        // Built whole: GCC with the sanitizers takes an assignment into the empty optional
+        // name for a read of an uninitialised string.
+        SimDesktop::Instance().AddMonitor(SimMonitor{.Bounds = RECT{0, 0, 1920, 1080},
+                                                     .Work = RECT{0, 0, 1920, 1040},
+                                                     .Primary = true,
+                                                     .DeviceInterfaceName = "\\\\?\\DISPLAY#1#{e6f07b5f}"});
         for (int i = 0; i < windows; ++i) {
             SimWindow window;
             window.Title = "Documento " + std::to_string(i + 1);

@@ -13,6 +13,7 @@
 #include "platform/sim/core/SimClock.h"
 #include "platform/sim/core/SimFileSystem.h"
 #include "tracker/Program.h"
+#include "support/TimeZoneScope.h"
 #include "unit/app/AppTest.h"
 
 namespace quorvane {
@@ -151,7 +152,7 @@ TEST_F(TrayMenuTest, CaptureNamesTheWorkspaceByTheLocalMinuteAndMakesItActive) {
         {"Italian", AppLanguage::Italian, "Sessione 2024-05-01 09:30"},
         {"English", AppLanguage::English, "Session 2024-05-01 09:30"},
     };
-    const apptest::TimeZone utc("UTC");
+    const TimeZoneScope utc("UTC");
     const SimClock::VirtualTime time(DateTimeOffset::FromUtcTicks(MayFirstTicks));
     AddDesktop(2);
     for (const Row& row : rows) {
@@ -171,7 +172,7 @@ TEST_F(TrayMenuTest, CaptureNamesTheWorkspaceByTheLocalMinuteAndMakesItActive) {
 }
 
 TEST_F(TrayMenuTest, TwoCapturesInOneMinuteShareTheNameAndTheLaterIsActive) {
-    const apptest::TimeZone utc("UTC");
+    const TimeZoneScope utc("UTC");
     const SimClock::VirtualTime time(DateTimeOffset::FromUtcTicks(MayFirstTicks));
     AddDesktop(1);
     Program::CaptureNow();

@@ -125,9 +125,9 @@ TEST_F(CaptureServiceTest, CaptureNewFillsEveryEntryFromItsWindowAndMonitor) {
     EXPECT_EQ("Morning", workspace.Name);
     EXPECT_EQ(1, workspace.SchemaVersion);
     EXPECT_EQ(0, workspace.HotkeySlot);
-    EXPECT_EQ(Clock::UtcNow(), workspace.CreatedUtc);
+    EXPECT_EQ(Clock::UtcNowTicks(), workspace.CreatedUtc.UtcTicks());
     EXPECT_EQ(0, workspace.CreatedUtc.OffsetMinutes());
-    EXPECT_EQ(Clock::UtcNow(), workspace.UpdatedUtc);
+    EXPECT_EQ(Clock::UtcNowTicks(), workspace.UpdatedUtc.UtcTicks());
     ASSERT_EQ(2u, workspace.Monitors->size());
     ASSERT_EQ(2u, workspace.Windows->size());
 
@@ -147,7 +147,7 @@ TEST_F(CaptureServiceTest, CaptureNewFillsEveryEntryFromItsWindowAndMonitor) {
     EXPECT_EQ(144, word.Placement->DpiAtCapture);
     EXPECT_EQ(0, word.InstanceHint);
     EXPECT_EQ("Report.docx - Word", word.Title);
-    EXPECT_EQ(Clock::UtcNow(), word.LastSeenUtc);
+    EXPECT_EQ(Clock::UtcNowTicks(), word.LastSeenUtc.UtcTicks());
     EXPECT_TRUE(word.Restorable);
 
     // A minimized window goes to the monitor of its restored rectangle.
@@ -235,7 +235,7 @@ TEST_F(CaptureServiceTest, RecaptureRefreshesContentAndKeepsIdentity) {
     EXPECT_EQ(created, workspace.CreatedUtc);
     EXPECT_EQ(4, workspace.HotkeySlot);
     EXPECT_EQ(3, workspace.SchemaVersion);
-    EXPECT_EQ(Clock::UtcNow(), workspace.UpdatedUtc);
+    EXPECT_EQ(Clock::UtcNowTicks(), workspace.UpdatedUtc.UtcTicks());
     EXPECT_GT(workspace.UpdatedUtc, created);
     ASSERT_EQ(1u, workspace.Monitors->size());
     EXPECT_EQ("\\\\?\\DISPLAY#7#{e6f07b5f}", (*workspace.Monitors)[0]->StableId);

@@ -15,15 +15,14 @@ TEST(SimClock, VirtualTimeMovesOnlyBySleepsAndAdvances) {
     const SimClock::VirtualTime time(start);
     EXPECT_TRUE(SimClock::IsVirtual());
     EXPECT_EQ(0, Clock::MonotonicMilliseconds());
-    EXPECT_EQ(start.UtcTicks(), Clock::UtcNow().UtcTicks());
+    EXPECT_EQ(start.UtcTicks(), Clock::UtcNowTicks());
 
     Clock::SleepMilliseconds(8000);
     SimClock::Advance(250);
     Clock::SleepMilliseconds(-5);
 
     EXPECT_EQ(8250, Clock::MonotonicMilliseconds());
-    EXPECT_EQ(start.UtcTicks() + 8250 * 10'000, Clock::UtcNow().UtcTicks());
-    EXPECT_EQ(0, Clock::UtcNow().OffsetMinutes());
+    EXPECT_EQ(start.UtcTicks() + 8250 * 10'000, Clock::UtcNowTicks());
     EXPECT_EQ(8000, SimClock::SleptMilliseconds());
 }
 

@@ -66,8 +66,8 @@ protected:
 
     static TrackerOutcome Tracker(const std::vector<std::string>& args) {
         const ChildOutcome child = RunChild(TrackerExe(), args);
-        EXPECT_TRUE(child.Started);
-        EXPECT_FALSE(child.TimedOut);
+        EXPECT_TRUE(child.Started) << child.Describe();
+        EXPECT_FALSE(child.TimedOut) << child.Describe();
         return {child.ExitCode, CrLfLines(child.Output), CrLfLines(child.Errors)};
     }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/localization/Strings.h"
+#include "core/models/DateTimeOffset.h"
 #include "core/platform/Clock.h"
 #include "core/platform/FileSystem.h"
 #include "core/platform/SystemInfo.h"

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::int64_t UnixEpochTicks = 621'355'968'000'000'000;
 constexpr std::int64_t TicksPerMillisecond = 10'000;
-constexpr std::int64_t TicksPerSecond = DateTimeOffset::TicksPerSecond;
+constexpr std::int64_t TicksPerSecond = 10'000'000;
 
 std::int64_t RealUtcTicks() {
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
@@ -42,9 +42,7 @@ long OffsetAt(std::time_t instant) {
 
 }  // namespace
 
-DateTimeOffset Clock::UtcNow() {
-    return DateTimeOffset::FromUtcTicks(SimClock::VirtualUtcTicks().value_or(RealUtcTicks()));
-}
+std::int64_t Clock::UtcNowTicks() { return SimClock::VirtualUtcTicks().value_or(RealUtcTicks()); }
 
 LocalDateTime Clock::LocalNow() {
     const std::int64_t utcTicks = SimClock::VirtualUtcTicks().value_or(RealUtcTicks());

@@ -7,6 +7,7 @@ namespace quorvane {
 namespace {
 
 constexpr std::int64_t TicksFrom0001To1601 = 504'911'232'000'000'000;
+constexpr std::int64_t TicksPerMinute = 600'000'000;
 
 std::int64_t TicksOf(const FILETIME& time) {
     return TicksFrom0001To1601 +
@@ -24,15 +25,15 @@ std::int32_t CurrentOffsetMinutes() {
     ::GetSystemTimeAsFileTime(&utc);
     FILETIME local{};
     if (!::FileTimeToLocalFileTime(&utc, &local)) return 0;
-    return static_cast<std::int32_t>((TicksOf(local) - TicksOf(utc)) / DateTimeOffset::TicksPerMinute);
+    return static_cast<std::int32_t>((TicksOf(local) - TicksOf(utc)) / TicksPerMinute);
 }
 
 }  // namespace
 
-DateTimeOffset Clock::UtcNow() {
+std::int64_t Clock::UtcNowTicks() {
     FILETIME now{};
     ::GetSystemTimePreciseAsFileTime(&now);
-    return DateTimeOffset::FromUtcTicks(TicksOf(now));
+    return TicksOf(now);
 }
 
 LocalDateTime Clock::LocalNow() {
@@ -59,7 +60,7 @@ std::int32_t Clock::LocalOffsetMinutesAt(std::int64_t localClockTicks) {
         return CurrentOffsetMinutes();
     }
     return static_cast<std::int32_t>((TicksOf(localMilliseconds) - TicksOf(utcFileTime)) /
-                                     DateTimeOffset::TicksPerMinute);
+                                     TicksPerMinute);
 }
 
 // The performance counter, not the tick count: its resolution does not round a short
