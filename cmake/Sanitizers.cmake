@@ -12,6 +12,11 @@ if(QUORVANE_SANITIZE OR QUORVANE_FUZZ)
   set(quorvane_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all)
   add_compile_options(${quorvane_sanitizers} -fno-omit-frame-pointer)
   add_link_options(${quorvane_sanitizers})
+  # GCC's flow analysis misreads ASan's instrumented code as reading unset members (it
+  # flags plain struct set-ups in the tests); the normal build keeps this warning an error.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()
 if(QUORVANE_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
