@@ -37,8 +37,7 @@ void ReadWriteRead(const std::string& text, std::optional<Document> (*read)(std:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using quorvane::AppJsonContext;
-    const std::string text =
-        quorvane::TextDecoder::DecodeFile(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string text = quorvane::TextDecoder::DecodeFile(std::string(reinterpret_cast<const char*>(data), size));
     quorvane::ReadWriteRead(text, &AppJsonContext::DeserializeWorkspace, &AppJsonContext::SerializeWorkspace);
     quorvane::ReadWriteRead(text, &AppJsonContext::DeserializeSettings, &AppJsonContext::SerializeSettings);
     return 0;

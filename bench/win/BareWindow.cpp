@@ -22,8 +22,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     windowClass.hInstance = instance;
     windowClass.lpszClassName = L"QuorvaneBareWnd";
     if (RegisterClassExW(&windowClass) == 0) return 1;
-    if (CreateWindowExW(0, windowClass.lpszClassName, L"Bare", 0, 0, 0, 0, 0, nullptr, nullptr, instance,
-                        nullptr) == nullptr) {
+    if (CreateWindowExW(0, windowClass.lpszClassName, L"Bare", 0, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr) ==
+        nullptr) {
         return 1;
     }
     MSG message;

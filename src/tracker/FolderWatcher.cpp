@@ -4,8 +4,6 @@
 
 namespace quorvane {
 
-bool FolderWatcher::MatchesJsonPattern(const std::string& name) {
-    return Text::EndsWithIgnoreCase(name, ".json");
-}
+bool FolderWatcher::MatchesJsonPattern(const std::string& name) { return Text::EndsWithIgnoreCase(name, ".json"); }
 
 }  // namespace quorvane

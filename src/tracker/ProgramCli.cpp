@@ -31,9 +31,7 @@ std::string WindowCount(const Workspace& workspace) {
     return std::to_string(Required(workspace.Windows, "Windows").size());
 }
 
-std::string DefaultCaptureName() {
-    return "CLI " + DateTimeText::ToTheMinute(Clock::LocalNow());
-}
+std::string DefaultCaptureName() { return "CLI " + DateTimeText::ToTheMinute(Clock::LocalNow()); }
 
 int List() {
     for (const Workspace& workspace : Program::Persistence().LoadAllWorkspaces()) {
@@ -90,8 +88,9 @@ int DisableAutoStart() {
 }
 
 int Usage() {
-    Print("Comandi: --list | --capture [nome] | --restore <id|active> [--dry-run] | --enable-autostart | "
-          "--disable-autostart");
+    Print(
+        "Comandi: --list | --capture [nome] | --restore <id|active> [--dry-run] | --enable-autostart | "
+        "--disable-autostart");
     return ExitOk;
 }
 

@@ -38,13 +38,15 @@ std::vector<const Workspace*> SortedByName(const std::vector<Workspace>& workspa
 void AppendRestoreItems(std::vector<TrayMenuItem>& menu, const std::vector<Workspace>& workspaces,
                         const AppSettings& settings) {
     if (workspaces.empty()) {
-        menu.push_back(TrayMenuItem::Item(Strings::T("(nessun workspace)"), [] {}, false));
+        menu.push_back(TrayMenuItem::Item(
+            Strings::T("(nessun workspace)"), [] {}, false));
         return;
     }
     for (const Workspace* sorted : SortedByName(workspaces)) {
         const Workspace& workspace = *sorted;
         const std::string_view mark = IsActive(workspace, settings) ? ActiveMark : OtherMark;
-        const std::string text = std::string(mark) + Strings::Format(Strings::T("Ripristina: {0}"), {workspace.Name.value_or("")});
+        const std::string text =
+            std::string(mark) + Strings::Format(Strings::T("Ripristina: {0}"), {workspace.Name.value_or("")});
         menu.push_back(TrayMenuItem::Item(text, [id = workspace.Id.value_or("")] { Program::RestoreById(id); }));
     }
 }
@@ -62,7 +64,8 @@ std::vector<TrayMenuItem> Program::BuildMenu() {
     menu.push_back(TrayMenuItem::Separator());
     menu.push_back(TrayMenuItem::Item(Strings::T("Apri Editor"), &Program::OpenEditor));
     const std::string_view autoStartMark = settings.AutoRestoreOnLogin ? CheckMark : "";
-    menu.push_back(TrayMenuItem::Item(std::string(autoStartMark) + Strings::T("Avvio automatico al login"), &Program::ToggleAutoStart));
+    menu.push_back(TrayMenuItem::Item(std::string(autoStartMark) + Strings::T("Avvio automatico al login"),
+                                      &Program::ToggleAutoStart));
     menu.push_back(TrayMenuItem::Separator());
     menu.push_back(TrayMenuItem::Item(Strings::T("Esci"), &Program::Exit));
     return menu;

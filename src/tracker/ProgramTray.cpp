@@ -60,9 +60,8 @@ int Program::RunTray() {
     }
 
     const AppSettings settings = Persistence().LoadSettings();
-    StartBackgroundThread("RestoreOnLogin", [settings] {
-        RestoreOnLogin(Persistence(), Restore()).RunIfConfigured(settings);
-    });
+    StartBackgroundThread("RestoreOnLogin",
+                          [settings] { RestoreOnLogin(Persistence(), Restore()).RunIfConfigured(settings); });
 
     // Declared in the reverse of the release order (debouncer, capture timer, folder
     // watcher, then the tray), so that every way out releases them in that order.
@@ -71,7 +70,8 @@ int Program::RunTray() {
     Published<PoolTimer> captureTimer(captureTimer_);
     Published<MonitorChangeWatcher> monitorWatcher(monitorWatcher_);
 
-    monitorWatcher.Publish(std::make_unique<MonitorChangeWatcher>(&Program::OnMonitorChanged, MonitorDebounceMilliseconds));
+    monitorWatcher.Publish(
+        std::make_unique<MonitorChangeWatcher>(&Program::OnMonitorChanged, MonitorDebounceMilliseconds));
 
     const std::uint32_t period = CapturePeriodMilliseconds(settings.CaptureIntervalSeconds);
     captureTimer.Publish(std::make_unique<PoolTimer>(&Program::ContinuousCaptureTick)).Arm(period, period);

@@ -108,8 +108,7 @@ TrayHicon TrayManager::LoadAppIcon() {
 
 // An exception must not cross into Windows, which would end the process: the menu builder and
 // the hotkey map provider run outside SafeInvoke.
-TrayLresult TrayManager::GuardedWndProc(TrayHwnd hwnd, std::uint32_t message, TrayWparam wParam,
-                                        TrayLparam lParam) {
+TrayLresult TrayManager::GuardedWndProc(TrayHwnd hwnd, std::uint32_t message, TrayWparam wParam, TrayLparam lParam) {
     try {
         return WndProcImpl(hwnd, message, wParam, lParam);
     } catch (...) {
@@ -173,8 +172,8 @@ void TrayManager::RegisterHotkeys() {
         if (NativeTray::RegisterHotKey(hwnd, id, modifiers | Mod::NoRepeat, virtualKey)) {
             registeredIds_.push_back(id);
         } else {
-            Log::Write("WARN", "Hotkey id " + std::to_string(id) +
-                                   " non registrabile (forse già in uso da un'altra app).");
+            Log::Write("WARN",
+                       "Hotkey id " + std::to_string(id) + " non registrabile (forse già in uso da un'altra app).");
         }
     }
 }

@@ -23,7 +23,6 @@ protected:
     void TearDown() override { RemoveRoot(); }
 
 public:
-
     static std::filesystem::path FsPath(std::string_view utf8) {
         return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
     }
@@ -33,9 +32,7 @@ public:
         std::filesystem::remove_all(FsPath(AppPaths::Root()), ignored);
     }
 
-    static std::string LogPath() {
-        return FileSystem::Join(FileSystem::Join(AppPaths::Root(), "logs"), "tracker.log");
-    }
+    static std::string LogPath() { return FileSystem::Join(FileSystem::Join(AppPaths::Root(), "logs"), "tracker.log"); }
 
     // Opens the log in the data root, where the program itself keeps it.
     static void StartLog() { Log::Init(LogPath()); }

@@ -33,7 +33,8 @@ const std::vector<Row>& Rows() {
         {"Attiva", "On"},
         {"Disattiva", "Off"},
         {"App escluse dalla cattura", "Apps excluded from capture"},
-        {"Le finestre di questi eseguibili non vengono catturate né ripristinate. Indica il nome del file, es. chrome.exe.",
+        {"Le finestre di questi eseguibili non vengono catturate né ripristinate. Indica il nome del file, es. "
+         "chrome.exe.",
          "Windows of these executables are neither captured nor restored. Enter the file name, e.g. chrome.exe."},
         {"es. chrome.exe", "e.g. chrome.exe"},
         {"Aggiungi", "Add"},
@@ -140,9 +141,15 @@ constexpr std::uint16_t PrimaryLanguageItalian = 0x10;
 
 void Strings::Configure(AppLanguage language) {
     switch (language) {
-        case AppLanguage::Italian: englishChosen = false; break;
-        case AppLanguage::English: englishChosen = true; break;
-        default: englishChosen = !SystemPrefersItalian(); break;
+        case AppLanguage::Italian:
+            englishChosen = false;
+            break;
+        case AppLanguage::English:
+            englishChosen = true;
+            break;
+        default:
+            englishChosen = !SystemPrefersItalian();
+            break;
     }
 }
 

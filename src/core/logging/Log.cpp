@@ -30,8 +30,8 @@ LogState& State() {
 
 std::string FormatLine(const LocalDateTime& now, std::string_view level, std::string_view message) {
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d", now.Year, now.Month, now.Day,
-                  now.Hour, now.Minute, now.Second, now.Millisecond);
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d", now.Year, now.Month, now.Day, now.Hour,
+                  now.Minute, now.Second, now.Millisecond);
     std::string line;
     line.reserve(32 + level.size() + message.size());
     line += stamp;
@@ -106,7 +106,7 @@ std::string Log::TypeName(const std::exception& exception) {
     const char* mangled = typeid(exception).name();
     int status = 0;
     std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                         &std::free);
+                                                          &std::free);
     const std::string full = WithoutBrackets(status == 0 && demangled ? demangled.get() : mangled);
     const std::size_t colons = full.rfind("::");
     return colons == std::string::npos ? full : full.substr(colons + 2);

@@ -24,7 +24,9 @@ const std::string& AppPaths::Root() {
 
 std::string AppPaths::WorkspacesFolder() { return FileSystem::Join(Root(), "workspaces"); }
 
-std::string AppPaths::WorkspaceFile(const std::string& id) { return FileSystem::Join(WorkspacesFolder(), id + ".json"); }
+std::string AppPaths::WorkspaceFile(const std::string& id) {
+    return FileSystem::Join(WorkspacesFolder(), id + ".json");
+}
 
 // Ids are UTF-8 here: every accepted character is one ASCII byte, so any other byte (a part
 // of a non-ASCII character) is refused, and the byte count is the character count.

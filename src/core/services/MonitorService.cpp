@@ -129,8 +129,7 @@ RectModel MonitorService::RescaleForDpi(const RectModel& rect, std::int32_t from
 }
 
 bool MonitorService::IsRectVisibleOnAny(const RectModel& rect, const MonitorList& monitors, double minimumFraction) {
-    const std::int64_t area =
-        std::int64_t{std::max(1, rect.Width())} * std::int64_t{std::max(1, rect.Height())};
+    const std::int64_t area = std::int64_t{std::max(1, rect.Width())} * std::int64_t{std::max(1, rect.Height())};
     for (const auto& monitor : monitors) {
         const RectModel& bounds = Required(Required(monitor, "Monitor").BoundsVirtual, "BoundsVirtual");
         // Wide enough that edges far apart cannot wrap into a false overlap.

@@ -28,7 +28,8 @@ WindowStateKind StateFromShowCmd(std::uint32_t showCmd) {
             return WindowStateKind::Minimized;
         case 3:  // SW_SHOWMAXIMIZED
             return WindowStateKind::Maximized;
-        default: return WindowStateKind::Normal;
+        default:
+            return WindowStateKind::Normal;
     }
 }
 
@@ -71,15 +72,18 @@ bool WindowEnumerator::ShouldInclude(HWND window, HWND shellWindow) {
     if (!NativeMethods::IsWindowVisible(window)) return false;
     if (NativeMethods::GetWindowTextLength(window) == 0) return false;
     if (NativeMethods::GetWindow(window, GetWindowCommand::GW_OWNER) != 0) return false;
-    const auto exStyle = static_cast<std::uint32_t>(NativeMethods::GetWindowLongPtr(window, GetWindowLongIndex::GWL_EXSTYLE));
-    if ((exStyle & NativeMethods::WS_EX_TOOLWINDOW) != 0 && (exStyle & NativeMethods::WS_EX_APPWINDOW) == 0) return false;
+    const auto exStyle =
+        static_cast<std::uint32_t>(NativeMethods::GetWindowLongPtr(window, GetWindowLongIndex::GWL_EXSTYLE));
+    if ((exStyle & NativeMethods::WS_EX_TOOLWINDOW) != 0 && (exStyle & NativeMethods::WS_EX_APPWINDOW) == 0)
+        return false;
     std::int32_t cloaked = 0;
     const HRESULT result =
         NativeMethods::DwmGetWindowAttribute(window, DwmWindowAttribute::DWMWA_CLOAKED, &cloaked, sizeof(cloaked));
     return !(result == 0 && cloaked != 0);
 }
 
-bool WindowEnumerator::IsIgnored(const AppSettings& settings, const std::string& exeName, const std::string& className) {
+bool WindowEnumerator::IsIgnored(const AppSettings& settings, const std::string& exeName,
+                                 const std::string& className) {
     return ListContains(settings.IgnoredExeNames, exeName) || ListContains(settings.IgnoredClasses, className);
 }
 
@@ -99,7 +103,8 @@ std::string WindowEnumerator::GetTitle(HWND window) {
 }
 
 std::string WindowEnumerator::TryGetExePath(std::uint32_t processId) {
-    const HANDLE process = NativeMethods::OpenProcess(ProcessAccessFlags::PROCESS_QUERY_LIMITED_INFORMATION, 0, processId);
+    const HANDLE process =
+        NativeMethods::OpenProcess(ProcessAccessFlags::PROCESS_QUERY_LIMITED_INFORMATION, 0, processId);
     if (process == 0) return {};
     char16_t buffer[ImagePathCapacity] = {};
     DWORD size = ImagePathCapacity;

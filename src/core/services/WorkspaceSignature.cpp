@@ -33,17 +33,27 @@ void AppendRect(std::string& text, const RectModel& rect) {
 
 void AppendLaunchType(std::string& text, LaunchType type) {
     switch (type) {
-        case LaunchType::Exe: text += "Exe"; return;
-        case LaunchType::Aumid: text += "Aumid"; return;
+        case LaunchType::Exe:
+            text += "Exe";
+            return;
+        case LaunchType::Aumid:
+            text += "Aumid";
+            return;
     }
     AppendNumber(text, static_cast<std::int32_t>(type));
 }
 
 void AppendState(std::string& text, WindowStateKind state) {
     switch (state) {
-        case WindowStateKind::Normal: text += "Normal"; return;
-        case WindowStateKind::Maximized: text += "Maximized"; return;
-        case WindowStateKind::Minimized: text += "Minimized"; return;
+        case WindowStateKind::Normal:
+            text += "Normal";
+            return;
+        case WindowStateKind::Maximized:
+            text += "Maximized";
+            return;
+        case WindowStateKind::Minimized:
+            text += "Minimized";
+            return;
     }
     AppendNumber(text, static_cast<std::int32_t>(state));
 }
@@ -106,7 +116,8 @@ void AppendEntry(std::string& text, const WindowEntry& entry) {
 std::string WorkspaceSignature::Compute(const Workspace& workspace) {
     std::string text;
     text.reserve(InitialCapacity);
-    for (const auto& monitor : Required(workspace.Monitors, "Monitors")) AppendMonitor(text, Required(monitor, "Monitor"));
+    for (const auto& monitor : Required(workspace.Monitors, "Monitors"))
+        AppendMonitor(text, Required(monitor, "Monitor"));
     text += '#';
     for (const auto& entry : Required(workspace.Windows, "Windows")) AppendEntry(text, Required(entry, "WindowEntry"));
     return text;

@@ -7,9 +7,7 @@ namespace quorvane {
 namespace {
 
 // "C:\" and "C:/".
-bool IsDriveRoot(std::string_view path) {
-    return path.size() == 3 && path[1] == ':' && PathText::IsSeparator(path[2]);
-}
+bool IsDriveRoot(std::string_view path) { return path.size() == 3 && path[1] == ':' && PathText::IsSeparator(path[2]); }
 
 // "\\server\share" is the root of a network share, as "C:\" is of a drive: the server
 // above it is no folder that can be listed.

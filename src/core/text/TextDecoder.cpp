@@ -46,8 +46,8 @@ std::string DecodeUtf32(std::string_view bytes, bool bigEndian) {
     for (; i + 3 < bytes.size(); i += 4) {
         const std::uint32_t b0 = Byte(bytes, i), b1 = Byte(bytes, i + 1), b2 = Byte(bytes, i + 2),
                             b3 = Byte(bytes, i + 3);
-        AppendCodePoint(units, bigEndian ? (b0 << 24) | (b1 << 16) | (b2 << 8) | b3
-                                         : (b3 << 24) | (b2 << 16) | (b1 << 8) | b0);
+        AppendCodePoint(
+            units, bigEndian ? (b0 << 24) | (b1 << 16) | (b2 << 8) | b3 : (b3 << 24) | (b2 << 16) | (b1 << 8) | b0);
     }
     // A partial unit at the end.
     if (i < bytes.size()) units += static_cast<char16_t>(Utf16Units::ReplacementCharacter);

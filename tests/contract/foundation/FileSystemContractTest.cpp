@@ -214,9 +214,8 @@ TEST_F(FileSystemContract, APathHoldingNulNamesNoFileAndTouchesNone) {
         {"move onto a new name", [&] { FileSystem::MoveNoOverwrite(spare, BehindNul(InRoot("moved"), ".json")); }},
         {"list", [&] { FileSystem::ListDirectory(BehindNul(folder, "x")); }},
         {"create a folder", [&] { FileSystem::CreateDirectories(BehindNul(InRoot("made"), "x")); }},
-        {"create folders below", [&] {
-             FileSystem::CreateDirectories(FileSystem::Join(BehindNul(InRoot("made"), "x"), "below"));
-         }},
+        {"create folders below",
+         [&] { FileSystem::CreateDirectories(FileSystem::Join(BehindNul(InRoot("made"), "x"), "below")); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

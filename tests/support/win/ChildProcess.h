@@ -156,8 +156,8 @@ inline ChildOutcome RunChild(const std::filesystem::path& program, const std::ve
         return outcome;
     }
     ::SECURITY_ATTRIBUTES inheritable{sizeof(::SECURITY_ATTRIBUTES), nullptr, TRUE};
-    const UniqueKernelHandle input{::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                 &inheritable, OPEN_EXISTING, 0, nullptr)};
+    const UniqueKernelHandle input{::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                                 OPEN_EXISTING, 0, nullptr)};
     const StandardHandles handles{input.get(), outputFile != nullptr ? outputFile : outWrite.get(), errWrite.get()};
     ChildProcess child = ChildProcess::Start(program, args, &handles);
     if (!child.Started()) {

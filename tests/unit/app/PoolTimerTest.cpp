@@ -29,7 +29,9 @@ TEST(PoolTimer, FiresWhenVirtualTimeReachesItsDueTimeAndEachPeriod) {
         {"periodic fires after due then every period", 100, 50, {{99, 0}, {1, 1}, {49, 1}, {1, 2}, {50, 3}}},
         {"one advance over several periods fires for each", 100, 50, {{300, 5}}},
         {"due time 0 fires at the next advance", 0, 0, {{0, 1}, {1'000, 1}}},
-        {"longest period waits it out", 10, PoolTimer::MaxPeriodMilliseconds,
+        {"longest period waits it out",
+         10,
+         PoolTimer::MaxPeriodMilliseconds,
          {{10, 1}, {std::int64_t{PoolTimer::MaxPeriodMilliseconds} - 1, 1}, {1, 2}}},
     };
     for (const Row& row : rows) {

@@ -39,11 +39,10 @@ protected:
         const std::size_t lineStart = text.rfind("\r\n", at);
         const std::string stamp = text.substr(lineStart == std::string::npos ? 0 : lineStart + 2, 23);
         LocalDateTime time;
-        std::sscanf(stamp.c_str(), "%d-%d-%d %d:%d:%d.%d", &time.Year, &time.Month, &time.Day, &time.Hour,
-                    &time.Minute, &time.Second, &time.Millisecond);
+        std::sscanf(stamp.c_str(), "%d-%d-%d %d:%d:%d.%d", &time.Year, &time.Month, &time.Day, &time.Hour, &time.Minute,
+                    &time.Second, &time.Millisecond);
         return MillisecondOfDay(time);
     }
-
 };
 
 TEST_F(RestoreOnLoginTest, RestoresOnlyWhenSwitchedOnWithAnActiveWorkspaceThatLoads) {
@@ -56,9 +55,11 @@ TEST_F(RestoreOnLoginTest, RestoresOnlyWhenSwitchedOnWithAnActiveWorkspaceThatLo
         {"switch off", Configured(false, "work"), {}},
         {"no active workspace", Configured(true, std::nullopt), {}},
         {"empty active id", Configured(true, ""), {}},
-        {"active workspace file gone", Configured(true, "gone"),
+        {"active workspace file gone",
+         Configured(true, "gone"),
          {"[WARN] Workspace attivo gone non trovato per auto-restore."}},
-        {"active workspace loads", Configured(true, "work"),
+        {"active workspace loads",
+         Configured(true, "work"),
          {"[INFO] Auto-restore al login del workspace 'Lavoro'.",
           "[INFO] Restore 'Lavoro' completato: riposizionate=0 lanciate=0 saltate=0 fallite=0"}},
     };

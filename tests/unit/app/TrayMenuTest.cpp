@@ -36,7 +36,8 @@ std::vector<std::string> Describe(const std::vector<TrayMenuItem>& menu) {
 }
 
 const TrayMenuItem& ItemWithText(const std::vector<TrayMenuItem>& menu, const std::string& text) {
-    const auto found = std::find_if(menu.begin(), menu.end(), [&](const TrayMenuItem& item) { return item.Text == text; });
+    const auto found =
+        std::find_if(menu.begin(), menu.end(), [&](const TrayMenuItem& item) { return item.Text == text; });
     if (found == menu.end()) throw std::runtime_error("no menu item " + text);
     return *found;
 }
@@ -57,10 +58,14 @@ TEST_F(TrayMenuTest, WithoutWorkspacesTheMenuHasEightEntries) {
         std::vector<std::string> expected;
     };
     const std::vector<Row> rows = {
-        {"Italian", AppLanguage::Italian, false,
+        {"Italian",
+         AppLanguage::Italian,
+         false,
          {"Cattura sessione attuale", "---", "(off) (nessun workspace)", "---", "Apri Editor",
           "Avvio automatico al login", "---", "Esci"}},
-        {"English with start at login on", AppLanguage::English, true,
+        {"English with start at login on",
+         AppLanguage::English,
+         true,
          {"Capture current session", "---", "(off) (no sessions)", "---", "Open Editor",
           "✓ Start automatically at login", "---", "Exit"}},
     };
@@ -109,11 +114,15 @@ TEST_F(TrayMenuTest, ActiveMarkGoesToEveryWorkspaceCarryingTheActiveIdExactly) {
         std::vector<std::string> expected;
     };
     const std::vector<Row> rows = {
-        {"no active workspace", std::nullopt, {"    Ripristina: One", "    Ripristina: One copy", "    Ripristina: Two"}},
+        {"no active workspace",
+         std::nullopt,
+         {"    Ripristina: One", "    Ripristina: One copy", "    Ripristina: Two"}},
         {"active one, stored twice", "one", {"● Ripristina: One", "● Ripristina: One copy", "    Ripristina: Two"}},
         {"active two", "two", {"    Ripristina: One", "    Ripristina: One copy", "● Ripristina: Two"}},
         {"differs in case only", "ONE", {"    Ripristina: One", "    Ripristina: One copy", "    Ripristina: Two"}},
-        {"names no listed workspace", "gone", {"    Ripristina: One", "    Ripristina: One copy", "    Ripristina: Two"}},
+        {"names no listed workspace",
+         "gone",
+         {"    Ripristina: One", "    Ripristina: One copy", "    Ripristina: Two"}},
     };
     SaveWorkspace("one", "One");
     SaveWorkspace("two", "Two");
@@ -217,14 +226,26 @@ TEST_F(TrayMenuTest, StartAtLoginSwitchRunsTheToolsAndSavesTheFlipWhateverTheyRe
     };
     const std::vector<Row> rows = {
         {"on, task created: no Run value", false, {}, {}, {createTask}, {"[INFO] Avvio automatico: True"}},
-        {"on, task refused: Run value written", false, refused, {}, {createTask, writeRunValue},
+        {"on, task refused: Run value written",
+         false,
+         refused,
+         {},
+         {createTask, writeRunValue},
          {"[WARN] schtasks " + AutoStartService::LogonTaskArguments(exePath) + " -> exit 1: ERRORE: accesso negato.",
           "[INFO] Avvio automatico: True"}},
-        {"on, both refused: still switched on", false, refused, refused, {createTask, writeRunValue},
+        {"on, both refused: still switched on",
+         false,
+         refused,
+         refused,
+         {createTask, writeRunValue},
          {"[WARN] schtasks " + AutoStartService::LogonTaskArguments(exePath) + " -> exit 1: ERRORE: accesso negato.",
           "[INFO] Avvio automatico: True"}},
         {"off: both removals", true, {}, {}, {deleteTask, deleteRunValue}, {"[INFO] Avvio automatico: False"}},
-        {"off, task deletion fails: logged, Run value still removed", true, refused, {}, {deleteTask, deleteRunValue},
+        {"off, task deletion fails: logged, Run value still removed",
+         true,
+         refused,
+         {},
+         {deleteTask, deleteRunValue},
          {"[WARN] schtasks " + AutoStartService::DeleteTaskArguments + " -> exit 1: ERRORE: accesso negato.",
           "[INFO] Avvio automatico: False"}},
     };

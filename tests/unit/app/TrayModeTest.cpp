@@ -56,8 +56,8 @@ TEST_F(TrayModeTest, RunsItsStepsInOrderAndReleasesEverythingOnExit) {
     shell.Script({
         [&] {
             heldWhileRunning = MutexIsHeld();
-            publishedWhileRunning = Program::Tray() && Program::MonitorWatcher() && Program::CaptureTimer() &&
-                                    Program::WorkspaceWatcher();
+            publishedWhileRunning =
+                Program::Tray() && Program::MonitorWatcher() && Program::CaptureTimer() && Program::WorkspaceWatcher();
             if (!shell.Icons().empty()) tooltip = shell.Icons()[0].szTip;
             shell.Post(Wm::DisplayChange);
         },
@@ -198,7 +198,8 @@ TEST_F(TrayModeTest, HotkeysComeFromTheWorkspacesAndRestoreTheirWorkspace) {
             shell.Post(Wm::Hotkey, 3);
         },
         [&] {
-            restored = WaitForLogLine("[INFO] Restore 'Terzo' completato: riposizionate=0 lanciate=0 saltate=0 fallite=0");
+            restored =
+                WaitForLogLine("[INFO] Restore 'Terzo' completato: riposizionate=0 lanciate=0 saltate=0 fallite=0");
             Program::Exit();
         },
     });

@@ -25,7 +25,8 @@ protected:
 
     // Writes the file as the editor program would, keeping UpdatedUtc as given.
     static void WriteWorkspaceFile(const Workspace& workspace) {
-        FileSystem::WriteAllBytes(AppPaths::WorkspaceFile(*workspace.Id), AppJsonContext::SerializeWorkspace(workspace));
+        FileSystem::WriteAllBytes(AppPaths::WorkspaceFile(*workspace.Id),
+                                  AppJsonContext::SerializeWorkspace(workspace));
     }
 
     static Workspace MakeWorkspace(const std::string& id, const std::string& name, std::int32_t slot = 0) {
@@ -42,8 +43,7 @@ protected:
         return monitor;
     }
 
-    HMONITOR AddLiveMonitor(const std::string& interfaceName, RECT bounds = {0, 0, 1920, 1080},
-                                   bool primary = true) {
+    HMONITOR AddLiveMonitor(const std::string& interfaceName, RECT bounds = {0, 0, 1920, 1080}, bool primary = true) {
         SimMonitor monitor;
         monitor.Bounds = bounds;
         monitor.Work = bounds;

@@ -90,15 +90,19 @@ TEST_F(ContinuousCaptureTest, ChangesOfTheDesktopAreSavedWithOneLine) {
         void (*change)(ContinuousCaptureTest&);
         std::size_t windows;
     } rows[] = {
-        {"a retitled window", [](ContinuousCaptureTest& t) {
+        {"a retitled window",
+         [](ContinuousCaptureTest& t) {
              SimDesktop::Instance().UpdateWindow(t.editor_, [](SimWindow& w) { w.Title = "Notes* - Editor"; });
-         }, 2},
+         },
+         2},
         {"a new z order", [](ContinuousCaptureTest& t) { SimDesktop::Instance().BringToTop(t.browser_); }, 2},
         {"a closed application", [](ContinuousCaptureTest& t) { SimDesktop::Instance().RemoveWindow(t.browser_); }, 1},
-        {"an executable ignored since", [](ContinuousCaptureTest& t) {
+        {"an executable ignored since",
+         [](ContinuousCaptureTest& t) {
              t.settings_.IgnoredExeNames->push_back(OptString("BROWSER.EXE"));
              PersistenceService().SaveSettings(t.settings_);
-         }, 1},
+         },
+         1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -133,8 +133,8 @@ TEST_F(EditorLookupTest, NamesMatchWithoutRegardToCase) {
 TEST_F(EditorLookupTest, NothingFoundGivesOneWarnAndNoError) {
     Touch("sol/app.sln", 0);
     Program::OpenEditor();
-    EXPECT_EQ(1u, LogLinesWith("[WARN] Editor non trovato (né accanto al Tracker né nella cartella della solution).")
-                      .size());
+    EXPECT_EQ(
+        1u, LogLinesWith("[WARN] Editor non trovato (né accanto al Tracker né nella cartella della solution).").size());
     EXPECT_TRUE(LogLinesWith("[ERROR]").empty());
     EXPECT_TRUE(SimDesktop::Instance().Calls().empty());
 }

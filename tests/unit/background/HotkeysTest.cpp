@@ -62,8 +62,8 @@ TEST(FolderWatcherPattern, MatchesNamesEndingInJsonInAnyCase) {
     const struct {
         const char* name;
         bool matches;
-    } rows[] = {{"a.json", true},      {"B.JSON", true},       {"c.Json", true},  {"a.json.tmp", false},
-                {"a.jsonx", false},    {"json", false},        {".json", true},   {"a.json ", false}};
+    } rows[] = {{"a.json", true},   {"B.JSON", true}, {"c.Json", true}, {"a.json.tmp", false},
+                {"a.jsonx", false}, {"json", false},  {".json", true},  {"a.json ", false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.matches, FolderWatcher::MatchesJsonPattern(row.name));

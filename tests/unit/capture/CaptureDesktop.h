@@ -24,8 +24,8 @@ public:
     SimDesktop& Desktop() const { return SimDesktop::Instance(); }
 
     // A visible, titled, unowned application window of a new process with the given image.
-    HWND AddAppWindow(const std::string& title, const std::string& className,
-                      std::optional<std::string> exePath, RECT normal = RECT{100, 100, 500, 400}) {
+    HWND AddAppWindow(const std::string& title, const std::string& className, std::optional<std::string> exePath,
+                      RECT normal = RECT{100, 100, 500, 400}) {
         SimWindow window;
         window.Title = title;
         window.ClassName = className;

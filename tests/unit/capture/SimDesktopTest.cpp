@@ -21,7 +21,12 @@ std::vector<std::string> CallNames(const std::vector<SimCall>& calls) {
 
 std::vector<HWND> Handles() {
     std::vector<HWND> handles;
-    NativeMethods::EnumWindows([&](HWND hwnd, LPARAM) { handles.push_back(hwnd); return 1; }, 0);
+    NativeMethods::EnumWindows(
+        [&](HWND hwnd, LPARAM) {
+            handles.push_back(hwnd);
+            return 1;
+        },
+        0);
     return handles;
 }
 
@@ -92,7 +97,8 @@ TEST_F(SimDesktopTest, ChangesAreRecordedInOrderFailuresIncluded) {
     EXPECT_EQ((std::vector<std::string>{"ShowWindow", "SetWindowPos", "SetWindowPos", "AllowSetForeground"}),
               CallNames(calls));
     EXPECT_EQ(9, calls[0].A);
-    EXPECT_EQ((std::vector<std::int32_t>{1, 2, 3, 4}), (std::vector<std::int32_t>{calls[1].A, calls[1].B, calls[1].C, calls[1].D}));
+    EXPECT_EQ((std::vector<std::int32_t>{1, 2, 3, 4}),
+              (std::vector<std::int32_t>{calls[1].A, calls[1].B, calls[1].C, calls[1].D}));
     EXPECT_EQ(0xBAD0u, calls[2].Hwnd);
     EXPECT_EQ(-1, calls[3].A);
     sim.ClearCalls();
@@ -192,8 +198,8 @@ TEST_F(SimDesktopTest, AStartedProgramsWindowsAppearOnTopOnceItsDelayHasPassed) 
     EXPECT_EQ("C:\\Apps", call.WorkingFolder);
 
     // The started process answers image path queries like any other.
-    const HANDLE process = NativeMethods::OpenProcess(ProcessAccessFlags::PROCESS_QUERY_LIMITED_INFORMATION, 0,
-                                                      *started.ProcessId);
+    const HANDLE process =
+        NativeMethods::OpenProcess(ProcessAccessFlags::PROCESS_QUERY_LIMITED_INFORMATION, 0, *started.ProcessId);
     char16_t path[64] = {};
     DWORD size = 64;
     EXPECT_EQ(1, NativeMethods::QueryFullProcessImageName(process, 0, path, &size));
@@ -257,7 +263,8 @@ TEST(SimDesktopScopeTest, ResetsEverything) {
     EXPECT_EQ(0u, sim.OpenProcessHandles());
     EXPECT_EQ(0u, NativeMethods::GetShellWindow());
     int monitors = 0;
-    NativeMethods::EnumDisplayMonitors(0, nullptr, [&](HMONITOR, HDC, RECT*, LPARAM) { return ++monitors; }, 0);
+    NativeMethods::EnumDisplayMonitors(
+        0, nullptr, [&](HMONITOR, HDC, RECT*, LPARAM) { return ++monitors; }, 0);
     EXPECT_EQ(0, monitors);
     EXPECT_EQ(0, NativeMethods::IsWindowVisible(0x10));
 }

@@ -40,7 +40,12 @@ TEST_F(WindowEnumeratorTest, IncludeTestsLeaveOutWhatIsNoApplicationWindow) {
          [](SimWindow& w) { w.ExStyle = NativeMethods::WS_EX_TOOLWINDOW | NativeMethods::WS_EX_APPWINDOW; }, true},
         {"app window without tool style", [](SimWindow& w) { w.ExStyle = NativeMethods::WS_EX_APPWINDOW; }, true},
         {"cloaked", [](SimWindow& w) { w.Cloaked = true; }, false},
-        {"cloaked but the query fails", [](SimWindow& w) { w.Cloaked = true; w.CloakQueryFails = true; }, true},
+        {"cloaked but the query fails",
+         [](SimWindow& w) {
+             w.Cloaked = true;
+             w.CloakQueryFails = true;
+         },
+         true},
         {"process id 0", [](SimWindow& w) { w.ProcessId = 0; }, false},
         {"own process", [](SimWindow& w) { w.ProcessId = CaptureDesktop::OwnProcessId; }, false},
     };
@@ -117,17 +122,25 @@ TEST_F(WindowEnumeratorTest, IgnoreListsApplyOnlyWithSettings) {
     const std::vector<Row> rows = {
         {"empty lists", std::vector<OptString>{}, std::vector<OptString>{}, all},
         {"absent lists", std::nullopt, std::nullopt, all},
-        {"executable name in another case", std::vector<OptString>{"NOTEPAD.EXE"}, std::nullopt,
+        {"executable name in another case",
+         std::vector<OptString>{"NOTEPAD.EXE"},
+         std::nullopt,
          {"Calc", "No image", "No class"}},
         {"class in another case", std::nullopt, std::vector<OptString>{"calcframe"}, {"Notes", "No image", "No class"}},
         {"absent entries match nothing", std::vector<OptString>{std::nullopt}, std::vector<OptString>{std::nullopt},
          all},
-        {"empty executable entry leaves out windows without an image path", std::vector<OptString>{""}, std::nullopt,
+        {"empty executable entry leaves out windows without an image path",
+         std::vector<OptString>{""},
+         std::nullopt,
          {"Notes", "Calc", "No class"}},
-        {"empty class entry leaves out windows without a class name", std::nullopt, std::vector<OptString>{""},
+        {"empty class entry leaves out windows without a class name",
+         std::nullopt,
+         std::vector<OptString>{""},
          {"Notes", "Calc", "No image"}},
         {"a full path is no executable name", std::vector<OptString>{"C:\\Windows\\notepad.exe"}, std::nullopt, all},
-        {"both lists", std::vector<OptString>{std::nullopt, "calc.exe"}, std::vector<OptString>{"Notepad"},
+        {"both lists",
+         std::vector<OptString>{std::nullopt, "calc.exe"},
+         std::vector<OptString>{"Notepad"},
          {"No image", "No class"}},
     };
     for (const Row& row : rows) {

@@ -82,8 +82,7 @@ TEST(WorkspaceSignatureTest, FieldsAreWrittenByKind) {
              Entry(w).Restorable = false;
          },
          "P|N|C||Exe|P|||W|M1|Minimized|-1920,-5,0,1080|-1|12|T|0\n"},
-        {"separators inside strings are copied",
-         [](Workspace& w) { Entry(w).Title = "a|b#c\nd"; },
+        {"separators inside strings are copied", [](Workspace& w) { Entry(w).Title = "a|b#c\nd"; },
          "P|N|C||Exe|P|||W|M1|Normal|100,50,1300,950|144|0|a|b#c\nd|1\n"},
         {"absent strings add nothing",
          [](Workspace& w) {
@@ -190,8 +189,7 @@ TEST(WorkspaceSignatureTest, AbsentPartsFail) {
 TEST(WorkspaceSignatureTest, RectWritesTheFourEdges) {
     EXPECT_EQ("0,0,1920,1080", WorkspaceSignature::Rect(RectModel(0, 0, 1920, 1080)));
     EXPECT_EQ("-1920,0,0,1080", WorkspaceSignature::Rect(RectModel(-1920, 0, 0, 1080)));
-    EXPECT_EQ("-2147483648,2147483647,0,-1",
-              WorkspaceSignature::Rect(RectModel(-2147483647 - 1, 2147483647, 0, -1)));
+    EXPECT_EQ("-2147483648,2147483647,0,-1", WorkspaceSignature::Rect(RectModel(-2147483647 - 1, 2147483647, 0, -1)));
 }
 
 }  // namespace

@@ -107,8 +107,8 @@ protected:
 
     static std::string Text(const std::optional<RECT>& rect) {
         if (!rect) return "none";
-        return std::to_string(rect->left) + "," + std::to_string(rect->top) + "," + std::to_string(rect->right) +
-               "," + std::to_string(rect->bottom);
+        return std::to_string(rect->left) + "," + std::to_string(rect->top) + "," + std::to_string(rect->right) + "," +
+               std::to_string(rect->bottom);
     }
 
     SimDesktopScope desktop_;
@@ -126,10 +126,8 @@ TEST_F(ProgramCliTest, UnrecognisedCommandsPrintTheCommandsAndExitWithZero) {
         std::vector<std::string> args;
     };
     const std::vector<Row> rows = {
-        {"dry run alone", {"--dry-run"}},
-        {"dry run in capitals", {"--DRY-RUN", "--list"}},
-        {"empty argument", {""}},
-        {"no command", {"restore", "abc"}},
+        {"dry run alone", {"--dry-run"}}, {"dry run in capitals", {"--DRY-RUN", "--list"}},
+        {"empty argument", {""}},         {"no command", {"restore", "abc"}},
         {"single dash", {"-list"}},
     };
     for (const Row& row : rows) {
@@ -245,18 +243,36 @@ TEST_F(ProgramCliTest, FailuresThatServicesLetThroughExitWithThree) {
         std::string expectedLog;
     };
     const std::vector<Row> rows = {
-        {"list with a null window list", {"--list"},
-         R"({"schemaVersion": 1, "id": "nulla", "name": "Nulla", "windows": null})", SimFileOperation::FileExists,
-         "", "[ERROR] Comando fallito: --list :: NullReferenceException: "},
-        {"restore with a null window list", {"--restore", "nulla"},
-         R"({"schemaVersion": 1, "id": "nulla", "name": "Nulla", "windows": null})", SimFileOperation::FileExists,
-         "", "[ERROR] Comando fallito: --restore :: NullReferenceException: "},
-        {"list of a folder that cannot be listed", {"--list"}, "", SimFileOperation::ListDirectory, "workspaces",
+        {"list with a null window list",
+         {"--list"},
+         R"({"schemaVersion": 1, "id": "nulla", "name": "Nulla", "windows": null})",
+         SimFileOperation::FileExists,
+         "",
+         "[ERROR] Comando fallito: --list :: NullReferenceException: "},
+        {"restore with a null window list",
+         {"--restore", "nulla"},
+         R"({"schemaVersion": 1, "id": "nulla", "name": "Nulla", "windows": null})",
+         SimFileOperation::FileExists,
+         "",
+         "[ERROR] Comando fallito: --restore :: NullReferenceException: "},
+        {"list of a folder that cannot be listed",
+         {"--list"},
+         "",
+         SimFileOperation::ListDirectory,
+         "workspaces",
          "[ERROR] Comando fallito: --list :: IOException: "},
-        {"capture that cannot be saved", {"--capture", "x"}, "", SimFileOperation::WriteAllBytes, "workspaces",
+        {"capture that cannot be saved",
+         {"--capture", "x"},
+         "",
+         SimFileOperation::WriteAllBytes,
+         "workspaces",
          "[ERROR] Comando fallito: --capture :: IOException: "},
-        {"autostart whose settings cannot be saved", {"--enable-autostart"}, "", SimFileOperation::WriteAllBytes,
-         "settings.json", "[ERROR] Comando fallito: --enable-autostart :: IOException: "},
+        {"autostart whose settings cannot be saved",
+         {"--enable-autostart"},
+         "",
+         SimFileOperation::WriteAllBytes,
+         "settings.json",
+         "[ERROR] Comando fallito: --enable-autostart :: IOException: "},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -294,9 +310,15 @@ TEST_F(ProgramCliTest, RestoreWithoutAWorkspaceExitsWithOneOrTwo) {
         {"dry run before the command", {"--dry-run", "--restore"}, 0, CommandsLine, ""},
         {"unknown id", {"--restore", "nope"}, 1, "Workspace 'nope' non trovato.", ""},
         {"dry run flag as the id", {"--restore", "--dry-run"}, 1, "Workspace '--dry-run' non trovato.", ""},
-        {"invalid id", {"--restore", "../settings"}, 1, "Workspace '../settings' non trovato.",
+        {"invalid id",
+         {"--restore", "../settings"},
+         1,
+         "Workspace '../settings' non trovato.",
          "[WARN] Id di workspace rifiutato: '../settings'."},
-        {"active without an active workspace", {"--restore", "ACTIVE"}, 1, "Workspace '' non trovato.",
+        {"active without an active workspace",
+         {"--restore", "ACTIVE"},
+         1,
+         "Workspace '' non trovato.",
          "[WARN] Id di workspace rifiutato: ''."},
     };
     for (const Row& row : rows) {
@@ -355,8 +377,7 @@ TEST_F(ProgramCliTest, RestoreStartsAMissingApplicationAndPlacesItsWindow) {
     const CliOutcome outcome = Run({"--restore", id});
 
     EXPECT_EQ(outcome.ExitCode, 0);
-    EXPECT_EQ(outcome.Output,
-              Lines{"Restore 'Lavoro' (dryRun=False): riposizionate=0 lanciate=1 saltate=0 fallite=0"});
+    EXPECT_EQ(outcome.Output, Lines{"Restore 'Lavoro' (dryRun=False): riposizionate=0 lanciate=1 saltate=0 fallite=0"});
     const std::vector<SimWindow> windows = Desktop().Windows();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(Text(windows[0].NormalPosition), "100,100,500,400");

@@ -43,7 +43,8 @@ TEST(AppPathsIds, AcceptExactlyOneToSixtyFourAsciiLettersDigitsDashesAndUndersco
         {"accented letter", "caff\xC3\xA8", false},
         {"full-width digit", "\xEF\xBC\x91", false},
         {"NUL character", std::string("a\0b", 3), false},
-        {"32 two-byte letters", [] {
+        {"32 two-byte letters",
+         [] {
              std::string id;
              for (int i = 0; i < 32; ++i) id += "\xC3\xA9";
              return id;

@@ -53,10 +53,11 @@ TEST_F(LogTest, LineHoldsLocalTimeLevelAndMessageWithCrLf) {
     Log::Write("INFO", "Avvio");
     Log::Write("WARN", "due\nrighe");
     Log::Write("", "");
-    EXPECT_EQ("2025-01-15 13:30:00.987 [INFO] Avvio\r\n"
-              "2025-01-15 13:30:00.987 [WARN] due\nrighe\r\n"
-              "2025-01-15 13:30:00.987 [] \r\n",
-              LogText());
+    EXPECT_EQ(
+        "2025-01-15 13:30:00.987 [INFO] Avvio\r\n"
+        "2025-01-15 13:30:00.987 [WARN] due\nrighe\r\n"
+        "2025-01-15 13:30:00.987 [] \r\n",
+        LogText());
 }
 
 TEST_F(LogTest, HoursAreWrittenOnTheTwentyFourHourClockWithLeadingZeros) {

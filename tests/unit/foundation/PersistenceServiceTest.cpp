@@ -120,7 +120,8 @@ TEST_F(PersistenceServiceTest, SettingsRoundTripThroughTheDataRoot) {
     service.SaveSettings(settings);
 
     EXPECT_TRUE(FileSystem::DirectoryExists(AppPaths::WorkspacesFolder()));
-    EXPECT_EQ(AppJsonContext::SerializeSettings(settings), FileSystem::ReadAllBytes(PersistenceService::SettingsFile()));
+    EXPECT_EQ(AppJsonContext::SerializeSettings(settings),
+              FileSystem::ReadAllBytes(PersistenceService::SettingsFile()));
     const AppSettings loaded = service.LoadSettings();
     EXPECT_EQ(AppLanguage::English, loaded.Language);
     EXPECT_EQ(OptString("abc"), loaded.ActiveWorkspaceId);
@@ -244,8 +245,7 @@ TEST_F(PersistenceServiceTest, ABrokenFileIsSkippedWithAnErrorNamingItsPath) {
     const std::vector<std::string> entries = LogLines();
     ASSERT_EQ(1u, entries.size());
     const std::string path = FileSystem::Join(AppPaths::WorkspacesFolder(), "b.json");
-    EXPECT_TRUE(StartsWith(entries[0], "[ERROR] Workspace illeggibile: " + path + " :: JsonException: "))
-        << entries[0];
+    EXPECT_TRUE(StartsWith(entries[0], "[ERROR] Workspace illeggibile: " + path + " :: JsonException: ")) << entries[0];
 }
 
 TEST_F(PersistenceServiceTest, ListingFailsOnlyForAFolderThatCannotBeListed) {

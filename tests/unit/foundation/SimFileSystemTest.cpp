@@ -78,9 +78,7 @@ TEST_F(SimFileSystemFailures, AScopeFailsItsOperationOnMatchingPathsOnly) {
 
 TEST_F(SimFileSystemFailures, OverlappingScopesEndIndependently) {
     auto outer = std::make_unique<SimFileSystem::Failure>(SimFileOperation::DeleteFile, "target");
-    {
-        const SimFileSystem::Failure inner(SimFileOperation::DeleteFile, "json");
-    }
+    { const SimFileSystem::Failure inner(SimFileOperation::DeleteFile, "json"); }
     EXPECT_THROW(FileSystem::DeleteFile(file), IOException);
     outer.reset();
     FileSystem::DeleteFile(file);

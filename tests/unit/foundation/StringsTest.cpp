@@ -23,7 +23,8 @@ TEST_F(StringsTest, EnglishGivesTheRowTextsOfTheProgram) {
         std::string english;
     };
     const std::vector<Row> rows = {
-        {"riposizionate={0} lanciate={1} saltate={2} fallite={3}", "repositioned={0} launched={1} skipped={2} failed={3}"},
+        {"riposizionate={0} lanciate={1} saltate={2} fallite={3}",
+         "repositioned={0} launched={1} skipped={2} failed={3}"},
         {"Cattura sessione attuale", "Capture current session"},
         {"(nessun workspace)", "(no sessions)"},
         {"Ripristina: {0}", "Restore: {0}"},
@@ -38,7 +39,8 @@ TEST_F(StringsTest, EnglishGivesTheRowTextsOfTheProgram) {
         {"Restore '{0}' (dryRun={1}): {2}", "Restore '{0}' (dryRun={1}): {2}"},
         {"Avvio automatico abilitato (task={0}).", "Automatic startup enabled (task={0})."},
         {"Avvio automatico disabilitato.", "Automatic startup disabled."},
-        {"Comandi: --list | --capture [nome] | --restore <id|active> [--dry-run] | --enable-autostart | --disable-autostart",
+        {"Comandi: --list | --capture [nome] | --restore <id|active> [--dry-run] | --enable-autostart | "
+         "--disable-autostart",
          "Commands: --list | --capture [name] | --restore <id|active> [--dry-run] | --enable-autostart | "
          "--disable-autostart"},
         {"Spazi di lavoro", "Workspaces"},
@@ -50,7 +52,8 @@ TEST_F(StringsTest, EnglishGivesTheRowTextsOfTheProgram) {
         {"disattivo", "off"},
         {"'{0}' è già nella lista.", "'{0}' is already in the list."},
         {"auto-switch al cambio configurazione monitor (dock/undock), hotkey globali Ctrl+Alt+1–9, cattura continua.",
-         "auto-switch when the monitor setup changes (dock/undock), global shortcuts Ctrl+Alt+1–9, continuous capture."},
+         "auto-switch when the monitor setup changes (dock/undock), global shortcuts Ctrl+Alt+1–9, continuous "
+         "capture."},
         {"{0} finestre • agg. {1}", "{0} windows • upd. {1}"},
         {"Ripristino '{0}' in corso…", "Restoring '{0}'…"},
         {"attiva — aggiornerà a breve la sessione attiva", "on — it will update the active session shortly"},
@@ -124,7 +127,9 @@ TEST(StringsFormat, FillsPlaceholdersPositionally) {
         std::string expected;
     };
     const std::vector<Row> rows = {
-        {"restore report", "riposizionate={0} lanciate={1} saltate={2} fallite={3}", {"3", "1", "0", "2"},
+        {"restore report",
+         "riposizionate={0} lanciate={1} saltate={2} fallite={3}",
+         {"3", "1", "0", "2"},
          "riposizionate=3 lanciate=1 saltate=0 fallite=2"},
         {"out of order and repeated", "{1}-{0}-{1}", {"a", "b"}, "b-a-b"},
         {"values with braces are not read again", "{0}{1}", {"{1}", "x"}, "{1}x"},
@@ -138,9 +143,15 @@ TEST(StringsFormat, FillsPlaceholdersPositionally) {
         std::vector<std::string_view> views(row.values.begin(), row.values.end());
         std::string result;
         switch (views.size()) {
-            case 1: result = Strings::Format(row.pattern, {views[0]}); break;
-            case 2: result = Strings::Format(row.pattern, {views[0], views[1]}); break;
-            case 4: result = Strings::Format(row.pattern, {views[0], views[1], views[2], views[3]}); break;
+            case 1:
+                result = Strings::Format(row.pattern, {views[0]});
+                break;
+            case 2:
+                result = Strings::Format(row.pattern, {views[0], views[1]});
+                break;
+            case 4:
+                result = Strings::Format(row.pattern, {views[0], views[1], views[2], views[3]});
+                break;
             default:
                 result = Strings::Format(row.pattern, {views[0], views[1], views[2], views[3], views[4], views[5],
                                                        views[6], views[7], views[8], views[9]});

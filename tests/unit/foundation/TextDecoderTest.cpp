@@ -22,17 +22,26 @@ TEST(TextDecoder, ByteOrderMarkChoosesTheEncodingAndIsDropped) {
     };
     const std::vector<Row> rows = {
         {"no mark", "{\"a\": \"\xC3\xA9\"}", "{\"a\": \"\xC3\xA9\"}"},
-        {"UTF-8 mark", "\xEF\xBB\xBF" "ab", "ab"},
+        {"UTF-8 mark",
+         "\xEF\xBB\xBF"
+         "ab",
+         "ab"},
         {"UTF-8 mark only", "\xEF\xBB\xBF", ""},
         {"UTF-16 LE", Bytes({0xFF, 0xFE, 'a', 0, 0xE9, 0, 0x3D, 0xD8, 0x00, 0xDE}), "a\xC3\xA9\xF0\x9F\x98\x80"},
         {"UTF-16 BE", Bytes({0xFE, 0xFF, 0, 'a', 0, 0xE9, 0xD8, 0x3D, 0xDE, 0x00}), "a\xC3\xA9\xF0\x9F\x98\x80"},
         {"UTF-32 LE", Bytes({0xFF, 0xFE, 0, 0, 'a', 0, 0, 0, 0x00, 0xF6, 0x01, 0}), "a\xF0\x9F\x98\x80"},
         {"UTF-32 BE", Bytes({0, 0, 0xFE, 0xFF, 0, 0, 0, 'a', 0, 0x01, 0xF6, 0x00}), "a\xF0\x9F\x98\x80"},
         {"UTF-16 LE odd last byte", Bytes({0xFF, 0xFE, 'a', 0, 'b'}), "a\xEF\xBF\xBD"},
-        {"UTF-16 LE lone surrogate", Bytes({0xFF, 0xFE, 0x3D, 0xD8, 'b', 0}), "\xEF\xBF\xBD" "b"},
+        {"UTF-16 LE lone surrogate", Bytes({0xFF, 0xFE, 0x3D, 0xD8, 'b', 0}),
+         "\xEF\xBF\xBD"
+         "b"},
         {"UTF-32 LE beyond U+10FFFF", Bytes({0xFF, 0xFE, 0, 0, 0, 0, 0x11, 0}), "\xEF\xBF\xBD"},
         {"UTF-32 LE partial unit", Bytes({0xFF, 0xFE, 0, 0, 'a', 0, 0, 0, 'b', 0}), "a\xEF\xBF\xBD"},
-        {"malformed UTF-8 without mark", "a\xE8" "b\xC3", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+        {"malformed UTF-8 without mark",
+         "a\xE8"
+         "b\xC3",
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD"},
         {"malformed UTF-8 after its mark", "\xEF\xBB\xBF\xFF", "\xEF\xBF\xBD"},
         {"a mark in the middle stays", "a\xEF\xBB\xBF", "a\xEF\xBB\xBF"},
         {"empty", "", ""},

@@ -18,8 +18,14 @@ TEST(TextConversion, MalformedUtf8BecomesReplacementPerMaximalSubpart) {
     const std::vector<Row> rows = {
         {"ascii", "abc", u"abc"},
         {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", u"é€\U0001F600"},
-        {"lone continuation byte", "a\x80" "b", u"a\uFFFDb"},
-        {"invalid lead byte", "a\xFF" "b", u"a\uFFFDb"},
+        {"lone continuation byte",
+         "a\x80"
+         "b",
+         u"a\uFFFDb"},
+        {"invalid lead byte",
+         "a\xFF"
+         "b",
+         u"a\uFFFDb"},
         {"sequence cut by the end", "a\xE2\x82", u"a\uFFFD"},
         {"four-byte sequence cut by the end", "\xF0\x9F\x98", u"\uFFFD"},
         {"sequence cut by an ascii letter", "\xE2\x82z", u"\uFFFDz"},
@@ -45,7 +51,9 @@ TEST(TextConversion, LoneSurrogatesBecomeReplacement) {
     const std::vector<Row> rows = {
         {"pair", u"a\U0001F600", "a\xF0\x9F\x98\x80"},
         {"lone high at the end", std::u16string(u"a") + char16_t(0xD83D), "a\xEF\xBF\xBD"},
-        {"lone low", std::u16string(1, char16_t(0xDE00)) + u"b", "\xEF\xBF\xBD" "b"},
+        {"lone low", std::u16string(1, char16_t(0xDE00)) + u"b",
+         "\xEF\xBF\xBD"
+         "b"},
         {"halves reversed", std::u16string{char16_t(0xDE00), char16_t(0xD83D)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"high followed by a letter", std::u16string{char16_t(0xD83D), u'x'}, "\xEF\xBF\xBDx"},
     };
@@ -143,7 +151,11 @@ TEST(TextCase, ToUpperInvariantMapsEachCharacterAlone) {
         {"dotless i and long s stay", "ıſ", "ıſ"},
         {"a character beyond the basic plane", "\U00010428", "\U00010400"},
         {"a letter that grows by one byte", "\u0250", "\u2C6F"},
-        {"malformed bytes become replacements", "a\x80" "b", "A\uFFFD" "B"},
+        {"malformed bytes become replacements",
+         "a\x80"
+         "b",
+         "A\uFFFD"
+         "B"},
         {"empty", "", ""},
     };
     for (const Row& row : rows) {
@@ -196,7 +208,10 @@ TEST(TextCase, EndsWithIgnoreCase) {
         {"empty suffix", "abc", "", true},
         {"suffix equals text", ".Json", ".json", true},
         {"non-ascii name before the ending", "séance.JSON", ".json", true},
-        {"ascii suffix over the end of a two-byte letter", "\xC3\xA9" "b", "ab", false},
+        {"ascii suffix over the end of a two-byte letter",
+         "\xC3\xA9"
+         "b",
+         "ab", false},
         {"ascii suffix after a malformed byte", "ab\x80", "b", false},
         {"ascii suffix against a two-byte letter", "naïve", "ve", true},
         {"non-ascii suffix", "Ελλάδα", "ΆΔΑ", true},
@@ -222,13 +237,27 @@ TEST(TextWhiteSpace, TrimRemovesTheUnicodeWhiteSpaceSetOnly) {
     };
     const std::vector<Row> rows = {
         {"ascii blanks and controls", " \t\r\n\v\fabc \t", "abc"},
-        {"no-break and ideographic space", "\xC2\xA0\xE3\x80\x80" "abc\xE2\x80\xAF", "abc"},
-        {"next line and line separator", "\xC2\x85\xE2\x80\xA8" "abc\xE2\x80\xA9", "abc"},
+        {"no-break and ideographic space",
+         "\xC2\xA0\xE3\x80\x80"
+         "abc\xE2\x80\xAF",
+         "abc"},
+        {"next line and line separator",
+         "\xC2\x85\xE2\x80\xA8"
+         "abc\xE2\x80\xA9",
+         "abc"},
         {"inner white space stays", "  a b  ", "a b"},
         {"only white space", " \xE2\x80\x82 ", ""},
         {"empty", "", ""},
-        {"zero-width space is no white space", "\xE2\x80\x8B" "a", "\xE2\x80\x8B" "a"},
-        {"byte-order mark is no white space", "\xEF\xBB\xBF" "a", "\xEF\xBB\xBF" "a"},
+        {"zero-width space is no white space",
+         "\xE2\x80\x8B"
+         "a",
+         "\xE2\x80\x8B"
+         "a"},
+        {"byte-order mark is no white space",
+         "\xEF\xBB\xBF"
+         "a",
+         "\xEF\xBB\xBF"
+         "a"},
         {"mongolian vowel separator is no white space", "a\xE1\xA0\x8E", "a\xE1\xA0\x8E"},
     };
     for (const Row& row : rows) {

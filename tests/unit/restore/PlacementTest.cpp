@@ -97,7 +97,8 @@ TEST_F(PlacementTest, ClampsIntoTheWorkArea) {
         RectModel expected;
     };
     const std::vector<Row> rows = {
-        {"off screen", RectModel(5000, 5000, 5800, 5600), RectModel(0, 0, 1920, 1040), RectModel(1120, 440, 1920, 1040)},
+        {"off screen", RectModel(5000, 5000, 5800, 5600), RectModel(0, 0, 1920, 1040),
+         RectModel(1120, 440, 1920, 1040)},
         {"larger than the work area", RectModel(3000, 3000, 5500, 4500), RectModel(0, 0, 1920, 1040),
          RectModel(0, 0, 1920, 1040)},
         {"above and left of it", RectModel(-900, -700, -100, -100), RectModel(0, 0, 1920, 1040),
@@ -122,11 +123,13 @@ TEST_F(PlacementTest, ClampsOnlyWhatNoMonitorShowsAFifthOf) {
         Lines log;
     };
     const std::vector<Row> rows = {
-        {"off every monitor", RectModel(5000, 5000, 5800, 5600),
+        {"off every monitor",
+         RectModel(5000, 5000, 5800, 5600),
          {"ShowWindow 9", "SetWindowPos 1120,440 800x600"},
          {"[INFO] Rect fuori schermo, clampato a \\\\.\\MON-A"}},
         {"half on the monitor", RectModel(1520, 0, 2320, 600), {"ShowWindow 9", "SetWindowPos 1520,0 800x600"}, {}},
-        {"a tenth on the monitor", RectModel(1840, 0, 2640, 600),
+        {"a tenth on the monitor",
+         RectModel(1840, 0, 2640, 600),
          {"ShowWindow 9", "SetWindowPos 1120,0 800x600"},
          {"[INFO] Rect fuori schermo, clampato a \\\\.\\MON-A"}},
     };

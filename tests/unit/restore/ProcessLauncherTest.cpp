@@ -38,14 +38,14 @@ TEST_F(ProcessLauncherTest, StartsAnExistingExecutableThroughTheShellWithoutArgu
         {"working folder given", exe("ed.exe", std::nullopt, "/srv/work"),
          [] { return "ShellStart " + MakeFile("ed.exe") + " [] in [/srv/work]"; }, [] { return Lines{}; }},
         {"empty working folder: the executable's", exe("ed.exe", std::nullopt, ""),
-         [] { return "ShellStart " + MakeFile("ed.exe") + " [] in [" + AppsFolder() + "]"; },
-         [] { return Lines{}; }},
+         [] { return "ShellStart " + MakeFile("ed.exe") + " [] in [" + AppsFolder() + "]"; }, [] { return Lines{}; }},
         {"stored arguments are named, never passed", exe("ed.exe", "--delete-all \"C:\\\"", std::nullopt),
          [] { return "ShellStart " + MakeFile("ed.exe") + " [] in [" + AppsFolder() + "]"; },
-         [] { return Lines{"[WARN] Argomenti presenti nella sessione e ignorati per sicurezza: " + MakeFile("ed.exe")}; }},
+         [] {
+             return Lines{"[WARN] Argomenti presenti nella sessione e ignorati per sicurezza: " + MakeFile("ed.exe")};
+         }},
         {"empty arguments say nothing", exe("ed.exe", "", std::nullopt),
-         [] { return "ShellStart " + MakeFile("ed.exe") + " [] in [" + AppsFolder() + "]"; },
-         [] { return Lines{}; }},
+         [] { return "ShellStart " + MakeFile("ed.exe") + " [] in [" + AppsFolder() + "]"; }, [] { return Lines{}; }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -72,7 +72,8 @@ TEST_F(ProcessLauncherTest, RefusesWhatIsNoExistingExecutable) {
         {"a blank after the suffix", [] { return MakeFile("app.exe "); }},
         {"a batch file before a NUL", [] { return MakeFile("run.bat") + std::string(1, '\0') + ".exe"; }},
         {"a missing file", [] { return MissingFile("gone.exe"); }},
-        {"a folder", [] {
+        {"a folder",
+         [] {
              const std::string folder = FileSystem::Join(AppsFolder(), "folder.exe");
              FileSystem::CreateDirectories(folder);
              return folder;
@@ -115,8 +116,7 @@ TEST_F(ProcessLauncherTest, LogsAFailedStartAndGivesNothing) {
              return launch;
          },
          [] {
-             return "[ERROR] Lancio fallito (Exe: " + MakeFile("locked.exe") +
-                    ") :: Win32Exception: Access is denied.";
+             return "[ERROR] Lancio fallito (Exe: " + MakeFile("locked.exe") + ") :: Win32Exception: Access is denied.";
          }},
         {"by application id",
          [] {
@@ -125,7 +125,9 @@ TEST_F(ProcessLauncherTest, LogsAFailedStartAndGivesNothing) {
              launch.Aumid = "Vendor.App!Main";
              return launch;
          },
-         [] { return std::string("[ERROR] Lancio fallito (Aumid: Vendor.App!Main) :: Win32Exception: Access is denied."); }},
+         [] {
+             return std::string("[ERROR] Lancio fallito (Aumid: Vendor.App!Main) :: Win32Exception: Access is denied.");
+         }},
         // The line names the path whenever there is one, even for a start by id.
         {"by application id with a path",
          [] {
@@ -135,7 +137,10 @@ TEST_F(ProcessLauncherTest, LogsAFailedStartAndGivesNothing) {
              launch.Aumid = "Vendor.App!Main";
              return launch;
          },
-         [] { return std::string("[ERROR] Lancio fallito (Aumid: C:\\Apps\\app.exe) :: Win32Exception: Access is denied."); }},
+         [] {
+             return std::string(
+                 "[ERROR] Lancio fallito (Aumid: C:\\Apps\\app.exe) :: Win32Exception: Access is denied.");
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -96,7 +96,8 @@ protected:
         return entry;
     }
 
-    static Workspace MakeWorkspace(std::vector<std::shared_ptr<WindowEntry>> entries, const std::string& name = "Desk") {
+    static Workspace MakeWorkspace(std::vector<std::shared_ptr<WindowEntry>> entries,
+                                   const std::string& name = "Desk") {
         Workspace workspace;
         workspace.Name = name;
         workspace.Windows = std::move(entries);
@@ -113,7 +114,8 @@ protected:
                 texts.push_back("SetWindowPos " + std::to_string(call.A) + "," + std::to_string(call.B) + " " +
                                 std::to_string(call.C) + "x" + std::to_string(call.D));
             } else if (call.Name == "ShellStart") {
-                texts.push_back("ShellStart " + call.File + " [" + call.Arguments + "] in [" + call.WorkingFolder + "]");
+                texts.push_back("ShellStart " + call.File + " [" + call.Arguments + "] in [" + call.WorkingFolder +
+                                "]");
             }
         }
         return texts;

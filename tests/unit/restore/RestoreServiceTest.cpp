@@ -42,16 +42,15 @@ TEST_F(RestoreServiceTest, DryRunLogsEveryDecisionAndTouchesNothing) {
     const HWND window = AddAppWindow(editor, RECT{200, 100, 1000, 700});
     const std::string missing = MissingFile("gone.exe");
     const std::string viewer = MakeFile("viewer.exe");
-    const Workspace workspace = MakeWorkspace({Entry(editor, RectModel(0, 0, 800, 600)), Entry(MakeFile("explorer.exe")),
-                                               Entry(missing), Entry(viewer)});
+    const Workspace workspace = MakeWorkspace(
+        {Entry(editor, RectModel(0, 0, 800, 600)), Entry(MakeFile("explorer.exe")), Entry(missing), Entry(viewer)});
 
     const RestoreReport report = service_.Restore(workspace, nullptr, true);
 
     // Path 50, class 25, centres 223.6 apart: 13.3.
     EXPECT_EQ((Lines{"[INFO] RIUSO hwnd 0x" + Hex(window) + " per editor.exe (score 88.3)",
                      "[INFO] SALTATA (no-relaunch): explorer.exe non aperta, evito il doppione",
-                     "[INFO] SALTATA (app non installata): gone.exe → " + missing,
-                     "[INFO] LANCIO viewer.exe (Exe)",
+                     "[INFO] SALTATA (app non installata): gone.exe → " + missing, "[INFO] LANCIO viewer.exe (Exe)",
                      "[INFO] Restore 'Desk' completato: riposizionate=0 lanciate=0 saltate=2 fallite=0"}),
               LogLines());
     EXPECT_EQ((Counts{0, 0, 2, 0}), CountsOf(report));
@@ -126,10 +125,12 @@ TEST_F(RestoreServiceTest, TheNoRelaunchSetComesFromTheSettingsOrTheDefault) {
         const std::optional<AppSettings> settings = row.settings();
         const std::string path = MakeFile(row.exe);
 
-        const RestoreReport report = service_.Restore(MakeWorkspace({Entry(path)}), settings ? &*settings : nullptr, true);
+        const RestoreReport report =
+            service_.Restore(MakeWorkspace({Entry(path)}), settings ? &*settings : nullptr, true);
 
-        const std::string expected = row.skipped ? "[INFO] SALTATA (no-relaunch): " + row.exe + " non aperta, evito il doppione"
-                                                 : "[INFO] LANCIO " + row.exe + " (Exe)";
+        const std::string expected = row.skipped
+                                         ? "[INFO] SALTATA (no-relaunch): " + row.exe + " non aperta, evito il doppione"
+                                         : "[INFO] LANCIO " + row.exe + " (Exe)";
         ASSERT_FALSE(LogLines().empty());
         EXPECT_EQ(expected, LogLines().front());
         EXPECT_EQ(row.skipped ? 1 : 0, report.Skipped);
@@ -192,7 +193,9 @@ TEST_F(RestoreServiceTest, AStartThatShowsNoNewWindowOfItsNameTimesOut) {
         // A window of the same name that was open before the start is not the new one: it
         // agrees only by name and lies too far away to be matched.
         {"an older window of the same name",
-         [](WindowEntry&) { AddAppWindow(MakeFile("other/viewer.exe"), RECT{3000, 0, 3100, 100}, "OtherWnd"); },
+         [](WindowEntry&) {
+             AddAppWindow(MakeFile("other/viewer.exe"), RECT{3000, 0, 3100, 100}, "OtherWnd");
+         },
          {"[INFO] LANCIO viewer.exe (Exe)"}},
         {"a new window of another name",
          [](WindowEntry& e) {
@@ -353,9 +356,8 @@ TEST(RestoreScoreText, RoundsToTenthsWithHalvesAwayFromZero) {
         const char* expected;
     };
     const std::vector<Row> rows = {
-        {104.25, "104.3"}, {95.0, "95"},   {40.1, "40.1"}, {40.04, "40"},  {39.96, "40"},
-        {12.25, "12.3"},   {0.25, "0.3"},  {53.75, "53.8"}, {140.0, "140"}, {0.0, "0"},
-        {88.27, "88.3"},   {-2.25, "-2.3"},
+        {104.25, "104.3"}, {95.0, "95"},    {40.1, "40.1"}, {40.04, "40"}, {39.96, "40"},   {12.25, "12.3"},
+        {0.25, "0.3"},     {53.75, "53.8"}, {140.0, "140"}, {0.0, "0"},    {88.27, "88.3"}, {-2.25, "-2.3"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.score);

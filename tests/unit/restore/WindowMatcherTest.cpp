@@ -57,7 +57,8 @@ TEST(WindowMatcherScore, AddsTheTermsOfTheTable) {
              w.ExeName = "";
          },
          std::nullopt},
-        {"absent saved path and name", [](WindowEntry& e, LiveWindow&) {
+        {"absent saved path and name",
+         [](WindowEntry& e, LiveWindow&) {
              e.MatchKey->ExePath.reset();
              e.MatchKey->ExeName.reset();
          },
@@ -298,15 +299,15 @@ TEST(WindowMatcherMinimum, ANameOnlyPairNeedsTenMorePoints) {
              w.Title = "Notes";
          },
          true},
-        {"class agrees", [](WindowEntry& e, LiveWindow& w) {
+        {"class agrees",
+         [](WindowEntry& e, LiveWindow& w) {
              e.MatchKey->WindowClass = "W";
              w.ClassName = "W";
          },
          true},
         // 600 apart: proximity 10.5; 700 apart: 9.75.
         {"centres 600 apart", [](WindowEntry&, LiveWindow& w) { w.NormalRect = RectModel(600, 0, 700, 100); }, true},
-        {"centres 700 apart", [](WindowEntry&, LiveWindow& w) { w.NormalRect = RectModel(700, 0, 800, 100); },
-         false},
+        {"centres 700 apart", [](WindowEntry&, LiveWindow& w) { w.NormalRect = RectModel(700, 0, 800, 100); }, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -37,9 +37,12 @@ TEST_F(TrayMenuTest, CommandIdsCountEveryItemButSeparatorsAndOnlyEnabledActionsR
     TrayCallbacks callbacks;
     callbacks.Menu = [&] {
         return std::vector<TrayMenuItem>{
-            TrayMenuItem::Item("A", callbacks.Records("A")),     TrayMenuItem::Separator(),
-            TrayMenuItem::Item("B", callbacks.Records("B")),     TrayMenuItem::Item("C", callbacks.Records("C"), false),
-            TrayMenuItem::Item("D", nullptr),                   TrayMenuItem::Item("E", callbacks.Records("E")),
+            TrayMenuItem::Item("A", callbacks.Records("A")),
+            TrayMenuItem::Separator(),
+            TrayMenuItem::Item("B", callbacks.Records("B")),
+            TrayMenuItem::Item("C", callbacks.Records("C"), false),
+            TrayMenuItem::Item("D", nullptr),
+            TrayMenuItem::Item("E", callbacks.Records("E")),
         };
     };
     TrayManager tray = callbacks.MakeTray();
@@ -96,16 +99,16 @@ TEST_F(TrayMenuTest, ShowsTheMenuAtTheCursorAsForegroundAndRunsTheChoiceAfterItI
 
     RunThrough(tray, {PostIconEvent(Wm::RButtonUp)});
 
-    const std::set<std::string> menuCalls = {"builder",     "CreatePopupMenu", "AppendMenu",
+    const std::set<std::string> menuCalls = {"builder",      "CreatePopupMenu",     "AppendMenu",
                                              "GetCursorPos", "SetForegroundWindow", "TrackPopupMenu",
-                                             "PostMessage", "DestroyMenu",      "action"};
+                                             "PostMessage",  "DestroyMenu",         "action"};
     std::vector<std::string> order;
     for (const std::string& call : Shell().Calls()) {
         if (menuCalls.contains(call)) order.push_back(call);
     }
     const std::vector<std::string> expectedOrder = {
-        "builder",      "CreatePopupMenu", "AppendMenu",  "AppendMenu", "GetCursorPos",
-        "SetForegroundWindow", "TrackPopupMenu", "PostMessage", "DestroyMenu", "action"};
+        "builder",        "CreatePopupMenu", "AppendMenu",  "AppendMenu", "GetCursorPos", "SetForegroundWindow",
+        "TrackPopupMenu", "PostMessage",     "DestroyMenu", "action"};
     EXPECT_EQ(expectedOrder, order);
 
     const SimMenu menu = Shell().Menus().at(0);
@@ -214,7 +217,8 @@ TEST_F(TrayMenuTest, TheExitItemEndsTheLoopFromInsideTheMenu) {
     TrayCallbacks callbacks;
     TrayManager* running = nullptr;
     callbacks.Menu = [&] {
-        return std::vector<TrayMenuItem>{TrayMenuItem::Item("Esci", [&] { NativeTray::DestroyWindow(running->Hwnd()); })};
+        return std::vector<TrayMenuItem>{
+            TrayMenuItem::Item("Esci", [&] { NativeTray::DestroyWindow(running->Hwnd()); })};
     };
     TrayManager tray = callbacks.MakeTray();
     running = &tray;
@@ -231,7 +235,8 @@ TEST_F(TrayMenuTest, TheExitItemEndsTheLoopFromInsideTheMenu) {
 
 TEST(TrayMenuItemTest, ItemKeepsItsValuesAndTheSeparatorIsShared) {
     bool ran = false;
-    const TrayMenuItem item = TrayMenuItem::Item("Apri Editor", [&] { ran = true; }, false);
+    const TrayMenuItem item = TrayMenuItem::Item(
+        "Apri Editor", [&] { ran = true; }, false);
     EXPECT_EQ("Apri Editor", item.Text);
     EXPECT_FALSE(item.IsSeparator);
     EXPECT_FALSE(item.Enabled);

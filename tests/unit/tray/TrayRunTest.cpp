@@ -19,8 +19,7 @@ class TrayRunTest : public TrayTest {};
 // "quorvane.ico" beside the test program: a file that is no icon unless the shell is told
 // it loads.
 std::string IconFileBesideTheExecutable() {
-    const std::string path =
-        FileSystem::Join(Text::FolderPart(FileSystem::ExecutablePath().value()), "quorvane.ico");
+    const std::string path = FileSystem::Join(Text::FolderPart(FileSystem::ExecutablePath().value()), "quorvane.ico");
     // Other test processes may look at the same folder at once: the file is made, never removed.
     if (!FileSystem::FileExists(path)) FileSystem::WriteAllBytes(path, "not an icon");
     return path;
@@ -67,8 +66,8 @@ TEST_F(TrayRunTest, MakesTheHiddenWindowThenTheIconThenTheHotkeysThenLoops) {
     EXPECT_EQ(SimShell::ModuleHandle, window.Instance);
     EXPECT_EQ(0u, window.Param);
 
-    const std::vector<std::string> order =
-        Only(Shell().Calls(), {"RegisterClassEx", "CreateWindowEx", "Shell_NotifyIcon", "RegisterHotKey", "GetMessage"});
+    const std::vector<std::string> order = Only(
+        Shell().Calls(), {"RegisterClassEx", "CreateWindowEx", "Shell_NotifyIcon", "RegisterHotKey", "GetMessage"});
     ASSERT_LE(5u, order.size());
     EXPECT_EQ((std::vector<std::string>{"RegisterClassEx", "CreateWindowEx", "Shell_NotifyIcon", "RegisterHotKey",
                                         "GetMessage"}),

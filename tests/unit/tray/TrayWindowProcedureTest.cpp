@@ -133,8 +133,8 @@ TEST_F(TrayWindowProcedureTest, AFailureInAnyCallbackIsLoggedOnceAndTheTrayGoesO
         // A message posted after the failure still reaches the window.
         RunThrough(tray, {row.trigger, [] { Shell().Post(Wm::User, 0, 0); }});
         const std::vector<SimMessage> defaults = Shell().DefWindowProcCalls();
-        EXPECT_TRUE(std::any_of(defaults.begin(), defaults.end(),
-                                [](const SimMessage& m) { return m.Message == Wm::User; }));
+        EXPECT_TRUE(
+            std::any_of(defaults.begin(), defaults.end(), [](const SimMessage& m) { return m.Message == Wm::User; }));
         EXPECT_EQ(std::vector<std::string>{row.line}, LogLines());
         EXPECT_EQ(0u, Shell().Icons().size()) << "the icon is removed at the normal end";
     }

@@ -48,7 +48,9 @@ protected:
         WinTempDataRoot::TearDown();
     }
 
-    static void SaveSettings(const quorvane::AppSettings& settings) { quorvane::PersistenceService().SaveSettings(settings); }
+    static void SaveSettings(const quorvane::AppSettings& settings) {
+        quorvane::PersistenceService().SaveSettings(settings);
+    }
     static quorvane::AppSettings LoadSettings() { return quorvane::PersistenceService().LoadSettings(); }
 
     static int CountLogLines(const std::string& message) {

@@ -53,7 +53,8 @@ protected:
     // A workspace of the fixture's one window, as the capture saw it.
     static Workspace CaptureOf(const std::string& windowClass, const std::string& name, std::int32_t slot = 0) {
         Workspace workspace = Program::Capture().CaptureNew(name, AppSettings{});
-        std::erase_if(*workspace.Windows, [&](const auto& entry) { return entry->MatchKey->WindowClass != windowClass; });
+        std::erase_if(*workspace.Windows,
+                      [&](const auto& entry) { return entry->MatchKey->WindowClass != windowClass; });
         workspace.HotkeySlot = slot;
         Program::Persistence().SaveWorkspace(workspace);
         return workspace;

@@ -176,7 +176,8 @@ TEST_F(CaptureUnderWineTest, TheFixtureLeavesOnWmCloseOfItsMainWindow) {
         FixtureProcess fixture({"--class", "QvFixtureClosing", "--timeout-ms", "60000"}, L"QvFixtureClosing");
         ASSERT_TRUE(fixture.Started());
         ASSERT_TRUE(WaitFor([&] { return fixture.Find(L"QvFixtureClosing") != nullptr; }, 10s));
-        const ::HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, fixture.ProcessId());
+        const ::HANDLE process =
+            OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, fixture.ProcessId());
         ASSERT_NE(nullptr, process);
         PostMessageW(fixture.Find(L"QvFixtureClosing"), WM_CLOSE, 0, 0);
         EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process, 5000));

@@ -77,8 +77,8 @@ TEST(ToolRunnerTest, AChattyToolCannotBlockOnItsPipes) {
     EXPECT_TRUE(result.Started);
     EXPECT_EQ(result.ExitCode, 7);
     EXPECT_EQ(result.StandardError.size(), text.size());
-    const auto difference = std::mismatch(text.begin(), text.end(), result.StandardError.begin(),
-                                          result.StandardError.end());
+    const auto difference =
+        std::mismatch(text.begin(), text.end(), result.StandardError.begin(), result.StandardError.end());
     EXPECT_TRUE(difference.first == text.end()) << "first difference at " << (difference.first - text.begin());
 }
 

@@ -114,8 +114,7 @@ TEST_F(TrackerCliTest, ArgumentsArriveAsTheCommandLineSpellsThem) {
     };
     const std::vector<Row> rows = {
         {"an empty argument", {""}, 0, CommandsLine},
-        {"quotes and spaces", {"--restore", "Sala \"riunioni\" è"}, 1,
-         "Workspace 'Sala \"riunioni\" è' non trovato."},
+        {"quotes and spaces", {"--restore", "Sala \"riunioni\" è"}, 1, "Workspace 'Sala \"riunioni\" è' non trovato."},
         {"a trailing backslash", {"--restore", "C:\\a b\\"}, 1, "Workspace 'C:\\a b\\' non trovato."},
         {"a surrogate pair", {"--restore", "\xF0\x9F\x98\x80"}, 1, "Workspace '\xF0\x9F\x98\x80' non trovato."},
     };
@@ -192,8 +191,8 @@ TEST_F(TrackerCliTest, StandardOutputIntoNulReachesNoConsole) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const UniqueKernelHandle output{::CreateFileW(row.device, GENERIC_READ | GENERIC_WRITE,
-                                                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                                      OPEN_EXISTING, 0, nullptr)};
+                                                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
+                                                      0, nullptr)};
         ASSERT_TRUE(output);
         const std::size_t before = Occurrences(ConsoleText(), CommandsLine);
 
@@ -212,11 +211,11 @@ TEST_F(TrackerCliTest, WithOnlyStandardOutputRedirectedTheErrorLineReachesThePar
     ::FreeConsole();
     ASSERT_TRUE(::AllocConsole());
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    const UniqueKernelHandle input{::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                 &inheritable, OPEN_EXISTING, 0, nullptr)};
+    const UniqueKernelHandle input{::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                                 OPEN_EXISTING, 0, nullptr)};
     const UniqueKernelHandle console{::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                                   FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
-                                                   0, nullptr)};
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0,
+                                                   nullptr)};
     ASSERT_TRUE(input && console);
     const std::string errorLine = "Comando --list fallito: ";
     struct Row {
@@ -383,8 +382,7 @@ TEST_F(TrackerCliTest, RestoreStartsTheClosedFixtureAgainAndPlacesIt) {
     const std::string placed = started ? RectText(NormalRect(started)) : "no window";
     if (started) CloseWindowProcess(started);
     EXPECT_EQ(outcome.ExitCode, 0u);
-    EXPECT_EQ(outcome.Output,
-              Lines{"Restore 'Riapri' (dryRun=False): riposizionate=0 lanciate=1 saltate=0 fallite=0"});
+    EXPECT_EQ(outcome.Output, Lines{"Restore 'Riapri' (dryRun=False): riposizionate=0 lanciate=1 saltate=0 fallite=0"});
     EXPECT_EQ(placed, "300,250,900,650");
 }
 

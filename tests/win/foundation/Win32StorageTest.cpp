@@ -92,8 +92,8 @@ TEST_F(Win32Storage, AnotherWritersOpenLogDoesNotStopTheRotation) {
     FileSystem::WriteAllBytes(LogPath(), std::string(Log::RotationBytes, 'x'));
     {
         // Another process appending holds the log the way this one does.
-        const UniqueKernelHandle other = wintest::OpenExisting(
-            wintest::Wide(LogPath()), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+        const UniqueKernelHandle other = wintest::OpenExisting(wintest::Wide(LogPath()), FILE_APPEND_DATA,
+                                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
         ASSERT_TRUE(other);
         Log::Write("INFO", "rotated");
     }
@@ -141,9 +141,9 @@ TEST_F(Win32Storage, IoErrorsCarryTheSystemMessageAndThePath) {
 TEST_F(Win32Storage, ListingMarksFolderLinks) {
     FileSystem::CreateDirectories(FileSystem::Join(AppPaths::Root(), "real"));
     const std::wstring link = WideText::FromUtf8(FileSystem::Join(AppPaths::Root(), "link"));
-    const bool made = ::CreateSymbolicLinkW(link.c_str(),
-                                            WideText::FromUtf8(FileSystem::Join(AppPaths::Root(), "real")).c_str(),
-                                            SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const bool made =
+        ::CreateSymbolicLinkW(link.c_str(), WideText::FromUtf8(FileSystem::Join(AppPaths::Root(), "real")).c_str(),
+                              SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
     // Some systems report success without making the link.
     if (!made || ::GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES) {
         GTEST_SKIP() << "folder links cannot be made here";

@@ -37,8 +37,8 @@ TEST(Win32System, TheUiLanguageQueryIsBoundAndAnswers) {
 
 TEST(Win32System, ThreadNamesReachTheSystem) {
     using GetThreadDescriptionFunction = HRESULT(WINAPI*)(HANDLE, PWSTR*);
-    const auto getDescription = reinterpret_cast<GetThreadDescriptionFunction>(reinterpret_cast<void (*)()>(
-        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+    const auto getDescription = reinterpret_cast<GetThreadDescriptionFunction>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
     if (getDescription == nullptr) GTEST_SKIP() << "no GetThreadDescription";
     SystemInfo::SetCurrentThreadName("Quorvane ripristino è");
     PWSTR description = nullptr;

@@ -104,8 +104,7 @@ TEST_F(ExecutableResources, ManifestDeclaresInvokerPerMonitorV2AndWindows10) {
 
 TEST_F(ExecutableResources, IconGroupHoldsSevenThirtyTwoBitImages) {
     const std::string group = Resource(RT_GROUP_ICON, 1);
-    const auto entries =
-        ReadIconDirectory(reinterpret_cast<const std::uint8_t*>(group.data()), group.size(), 14);
+    const auto entries = ReadIconDirectory(reinterpret_cast<const std::uint8_t*>(group.data()), group.size(), 14);
     EXPECT_EQ(SizesOf(entries), IconSizes);
     for (const IconEntry& entry : entries) {
         SCOPED_TRACE(entry.size);
@@ -113,8 +112,7 @@ TEST_F(ExecutableResources, IconGroupHoldsSevenThirtyTwoBitImages) {
         const std::string image = Resource(RT_ICON, static_cast<int>(entry.offsetOrId));
         ASSERT_EQ(image.size(), entry.bytes);
     }
-    const UniqueIcon big(
-        static_cast<HICON>(::LoadImageW(module_.get(), MAKEINTRESOURCEW(1), IMAGE_ICON, 256, 256, 0)));
+    const UniqueIcon big(static_cast<HICON>(::LoadImageW(module_.get(), MAKEINTRESOURCEW(1), IMAGE_ICON, 256, 256, 0)));
     EXPECT_TRUE(big);
 }
 
@@ -170,10 +168,10 @@ std::vector<Section> ReadSections(const std::vector<std::uint8_t>& bytes) {
         std::string name(reinterpret_cast<const char*>(entry), strnlen(reinterpret_cast<const char*>(entry), 8));
         if (name.size() > 1 && name[0] == '/') {
             const std::size_t at = strings + std::stoul(name.substr(1));
-            name = at < bytes.size() ? std::string(reinterpret_cast<const char*>(bytes.data() + at),
-                                                   strnlen(reinterpret_cast<const char*>(bytes.data() + at),
-                                                           bytes.size() - at))
-                                     : std::string();
+            name = at < bytes.size()
+                       ? std::string(reinterpret_cast<const char*>(bytes.data() + at),
+                                     strnlen(reinterpret_cast<const char*>(bytes.data() + at), bytes.size() - at))
+                       : std::string();
         }
         sections.push_back({name, U32(entry + 20), U32(entry + 16)});
     }

@@ -141,7 +141,8 @@ TEST_F(RestoreWineTest, MovesARunningWindowBackToItsSavedRectangle) {
     const HWND window = StartFixture({"--rect", "300,250,900,650"});
     ASSERT_NE(0u, window);
 
-    const RestoreReport report = service_.Restore(MakeWorkspace(FixtureEntry(RectModel(100, 120, 700, 520))), nullptr, false);
+    const RestoreReport report =
+        service_.Restore(MakeWorkspace(FixtureEntry(RectModel(100, 120, 700, 520))), nullptr, false);
 
     EXPECT_EQ(1, report.Repositioned);
     EXPECT_EQ(0, report.Failed);
@@ -158,7 +159,8 @@ TEST_F(RestoreWineTest, ADryRunMovesNothing) {
     const HWND window = StartFixture({"--rect", "300,250,900,650"});
     ASSERT_NE(0u, window);
 
-    const RestoreReport report = service_.Restore(MakeWorkspace(FixtureEntry(RectModel(100, 120, 700, 520))), nullptr, true);
+    const RestoreReport report =
+        service_.Restore(MakeWorkspace(FixtureEntry(RectModel(100, 120, 700, 520))), nullptr, true);
 
     EXPECT_EQ(0, report.Repositioned);
     EXPECT_EQ(RectModel(300, 250, 900, 650), PlacementOf(window).Normal);
@@ -171,7 +173,8 @@ TEST_F(RestoreWineTest, ADryRunMovesNothing) {
 TEST_F(RestoreWineTest, StartsAMissingProgramThroughTheShellAndPlacesItsWindow) {
     ASSERT_TRUE(FixtureWindows().empty());
 
-    const RestoreReport report = service_.Restore(MakeWorkspace(FixtureEntry(RectModel(250, 150, 850, 550))), nullptr, false);
+    const RestoreReport report =
+        service_.Restore(MakeWorkspace(FixtureEntry(RectModel(250, 150, 850, 550))), nullptr, false);
 
     EXPECT_EQ(1, report.Launched);
     EXPECT_EQ(0, report.Failed);
@@ -197,10 +200,11 @@ TEST_F(RestoreWineTest, AnExistingFileThatIsNoExecutableIsRefusedAndTimesOut) {
 
     EXPECT_EQ(1, report.Failed);
     EXPECT_GE(waited, std::chrono::milliseconds(8000));
-    EXPECT_EQ((Lines{"[INFO] LANCIO tool.bat (Exe)", "[WARN] Lancio rifiutato, non è un eseguibile esistente: " + script,
-                     "[WARN] Finestra di tool.bat non comparsa entro il timeout.",
-                     "[INFO] Restore 'Wine' completato: riposizionate=0 lanciate=0 saltate=0 fallite=1"}),
-              LogLines());
+    EXPECT_EQ(
+        (Lines{"[INFO] LANCIO tool.bat (Exe)", "[WARN] Lancio rifiutato, non è un eseguibile esistente: " + script,
+               "[WARN] Finestra di tool.bat non comparsa entro il timeout.",
+               "[INFO] Restore 'Wine' completato: riposizionate=0 lanciate=0 saltate=0 fallite=1"}),
+        LogLines());
 }
 
 // A workspace file is outside input. The text before the NUL names a batch file that adds
@@ -261,7 +265,8 @@ TEST_F(RestoreWineTest, AMaximizedWindowIsRestoredToItsSavedNormalRectangle) {
     const HWND window = StartFixture({"--rect", "300,250,900,650", "--state", "max"});
     ASSERT_NE(0u, window);
 
-    const RestoreReport report = service_.Restore(MakeWorkspace(FixtureEntry(RectModel(150, 100, 750, 500))), nullptr, false);
+    const RestoreReport report =
+        service_.Restore(MakeWorkspace(FixtureEntry(RectModel(150, 100, 750, 500))), nullptr, false);
 
     EXPECT_EQ(1, report.Repositioned);
     // Wine now and then leaves the show state at maximized after a SW_RESTORE from another

@@ -124,7 +124,8 @@ TEST_F(TrayWineTest, TheIconFileBesideTheProgramsLoadsAndIsDestroyed) {
 }
 
 TEST_F(TrayWineTest, TheHiddenWindowAndTheIconAppearAndWmCloseEndsTheLoop) {
-    TrayManager tray("Quorvane", [] { return std::vector<TrayMenuItem>{}; }, nullptr, nullptr, nullptr, nullptr);
+    TrayManager tray(
+        "Quorvane", [] { return std::vector<TrayMenuItem>{}; }, nullptr, nullptr, nullptr, nullptr);
     RunningTray running(tray);
 
     const HWND window = WaitForTrayWindow(tray);
@@ -211,8 +212,8 @@ TEST_F(TrayWineTest, TheMenuShowsItsLabelsInUtf16WithTheirStatesAndIds) {
     for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
         wchar_t text[64] = {};
         ::GetMenuStringW(menu, static_cast<UINT>(i), text, static_cast<int>(std::size(text)), MF_BYPOSITION);
-        UINT state = ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) &
-                     (MF_GRAYED | MF_DISABLED | MF_SEPARATOR);
+        UINT state =
+            ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR);
         // A separator is reported greyed as well.
         if ((state & MF_SEPARATOR) != 0) state = MF_SEPARATOR;
         shown.push_back({state, ::GetMenuItemID(menu, i), text});
@@ -247,7 +248,8 @@ TEST_F(TrayWineTest, PostedMessagesReachTheirCallbacks) {
     Recorder recorder;
     TrayManager tray(
         "Quorvane", [] { return std::vector<TrayMenuItem>{}; }, recorder.Records("display change"),
-        recorder.Records("double click"), nullptr, [&](std::int32_t id) { recorder.Add("hotkey " + std::to_string(id)); });
+        recorder.Records("double click"), nullptr,
+        [&](std::int32_t id) { recorder.Add("hotkey " + std::to_string(id)); });
     RunningTray running(tray);
     const HWND window = WaitForTrayWindow(tray);
     ASSERT_NE(nullptr, window);

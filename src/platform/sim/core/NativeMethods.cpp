@@ -97,16 +97,14 @@ BOOL NativeMethods::IsWindowVisible(HWND hWnd) {
 }
 
 std::int32_t NativeMethods::GetWindowTextLength(HWND hWnd) {
-    return WithWindow<std::int32_t>("GetWindowTextLength", hWnd, 0, [](SimWindow& w) {
-        return static_cast<std::int32_t>(Text::Utf16Length(w.Title));
-    });
+    return WithWindow<std::int32_t>("GetWindowTextLength", hWnd, 0,
+                                    [](SimWindow& w) { return static_cast<std::int32_t>(Text::Utf16Length(w.Title)); });
 }
 
 std::int32_t NativeMethods::GetWindowText(HWND hWnd, char16_t* buffer, std::int32_t maxCount) {
     CopyText(u"", buffer, maxCount);
-    return WithWindow<std::int32_t>("GetWindowText", hWnd, 0, [&](SimWindow& w) {
-        return CopyText(Text::ToUtf16(w.Title), buffer, maxCount);
-    });
+    return WithWindow<std::int32_t>("GetWindowText", hWnd, 0,
+                                    [&](SimWindow& w) { return CopyText(Text::ToUtf16(w.Title), buffer, maxCount); });
 }
 
 std::int32_t NativeMethods::GetClassName(HWND hWnd, char16_t* buffer, std::int32_t maxCount) {
@@ -125,9 +123,8 @@ DWORD NativeMethods::GetWindowThreadProcessId(HWND hWnd, DWORD* processId) {
 }
 
 HWND NativeMethods::GetWindow(HWND hWnd, GetWindowCommand command) {
-    return WithWindow<HWND>("GetWindow", hWnd, 0, [&](SimWindow& w) {
-        return command == GetWindowCommand::GW_OWNER ? w.Owner : HWND{0};
-    });
+    return WithWindow<HWND>("GetWindow", hWnd, 0,
+                            [&](SimWindow& w) { return command == GetWindowCommand::GW_OWNER ? w.Owner : HWND{0}; });
 }
 
 HWND NativeMethods::GetShellWindow() {
@@ -186,8 +183,12 @@ BOOL NativeMethods::ShowWindow(HWND hWnd, ShowWindowCommand command) {
             window->ShowCmd = 1;
             window->WindowRect = window->NormalPosition;
             break;
-        case ShowWindowCommand::SW_MAXIMIZE: window->ShowCmd = 3; break;
-        case ShowWindowCommand::SW_MINIMIZE: window->ShowCmd = 2; break;
+        case ShowWindowCommand::SW_MAXIMIZE:
+            window->ShowCmd = 3;
+            break;
+        case ShowWindowCommand::SW_MINIMIZE:
+            window->ShowCmd = 2;
+            break;
     }
     return wasVisible;
 }
@@ -238,9 +239,8 @@ BOOL NativeMethods::EnumDisplayDevices(const char16_t* device, DWORD devNum, DIS
     std::lock_guard lock(Desktop().Mutex);
     const auto& monitors = Desktop().Data().Monitors;
     const std::string name = device ? Text::ToUtf8(std::u16string_view(device)) : std::string{};
-    const auto it = std::find_if(monitors.begin(), monitors.end(), [&name](const SimMonitor& m) {
-        return Text::EqualsIgnoreCase(m.DeviceName, name);
-    });
+    const auto it = std::find_if(monitors.begin(), monitors.end(),
+                                 [&name](const SimMonitor& m) { return Text::EqualsIgnoreCase(m.DeviceName, name); });
     if (it == monitors.end() || !it->DeviceInterfaceName || devNum != 0) return 0;
     if (displayDevice->Cb != sizeof(DISPLAY_DEVICE)) return 0;
     FillArray(displayDevice->DeviceName, it->DeviceName + "\\Monitor0");

@@ -16,12 +16,18 @@ constexpr std::uint32_t ERROR_INVALID_NAME = 123;
 // The texts Windows gives for the codes a shell start usually fails with.
 std::string MessageFor(std::uint32_t errorCode) {
     switch (errorCode) {
-        case 2: return "The system cannot find the file specified.";
-        case 3: return "The system cannot find the path specified.";
-        case 5: return "Access is denied.";
-        case 123: return "The filename, directory name, or volume label syntax is incorrect.";
-        case 1155: return "No application is associated with the specified file for this operation.";
-        default: return "Error " + std::to_string(errorCode) + ".";
+        case 2:
+            return "The system cannot find the file specified.";
+        case 3:
+            return "The system cannot find the path specified.";
+        case 5:
+            return "Access is denied.";
+        case 123:
+            return "The filename, directory name, or volume label syntax is incorrect.";
+        case 1155:
+            return "No application is associated with the specified file for this operation.";
+        default:
+            return "Error " + std::to_string(errorCode) + ".";
     }
 }
 

@@ -157,8 +157,8 @@ const SimProcess* SimDesktop::State::FindProcess(std::uint32_t processId) const 
 }
 
 const SimMonitor* SimDesktop::State::FindMonitor(HMONITOR monitor) const {
-    const auto it = std::find_if(Monitors.begin(), Monitors.end(),
-                                 [monitor](const SimMonitor& m) { return m.Handle == monitor; });
+    const auto it =
+        std::find_if(Monitors.begin(), Monitors.end(), [monitor](const SimMonitor& m) { return m.Handle == monitor; });
     return it == Monitors.end() ? nullptr : &*it;
 }
 

@@ -33,7 +33,7 @@ struct SimWindow {
 };
 
 struct SimProcess {
-    std::uint32_t ProcessId = 0;  // given by AddProcess
+    std::uint32_t ProcessId = 0;           // given by AddProcess
     std::optional<std::string> ImagePath;  // none: the query fails
     bool OpenFails = false;
 };
@@ -65,7 +65,7 @@ struct SimCall {
     // "SetProcessDpiAwarenessContext" (A = the context); failing calls are recorded too.
     std::string Name;
     HWND Hwnd = 0;
-    std::int32_t A = 0, B = 0, C = 0, D = 0;  // ShowWindow: A = command; SetWindowPos: x, y, cx, cy
+    std::int32_t A = 0, B = 0, C = 0, D = 0;     // ShowWindow: A = command; SetWindowPos: x, y, cx, cy
     std::string File, Arguments, WorkingFolder;  // ShellStart
 };
 

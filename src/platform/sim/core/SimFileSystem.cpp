@@ -79,10 +79,9 @@ SimFileSystem::ReparsePoint::~ReparsePoint() {
 std::optional<std::uint32_t> SimFileSystem::InjectedReparseTag(const std::string& path) {
     Injections& state = State();
     std::lock_guard guard(state.lock);
-    const auto latest = std::find_if(state.reparsePoints.rbegin(), state.reparsePoints.rend(),
-                                     [&](const InjectedReparsePoint& point) {
-                                         return path.find(point.PathPart) != std::string::npos;
-                                     });
+    const auto latest =
+        std::find_if(state.reparsePoints.rbegin(), state.reparsePoints.rend(),
+                     [&](const InjectedReparsePoint& point) { return path.find(point.PathPart) != std::string::npos; });
     if (latest == state.reparsePoints.rend()) return std::nullopt;
     return latest->Tag;
 }

@@ -112,7 +112,7 @@ struct SimLoadImageCall {
 class SimShell {
 public:
     static constexpr TrayHinstance ModuleHandle = 0x140000000;
-    static constexpr TrayHicon ApplicationIcon = 0x10003;  // LoadIcon(0, IDI_APPLICATION)
+    static constexpr TrayHicon ApplicationIcon = 0x10003;      // LoadIcon(0, IDI_APPLICATION)
     static constexpr TrayLresult DefWindowProcResult = 0xDEF;  // for every message but WM_CLOSE
     // A GetMessage that waits longer than this returns -1, so a test that forgets to end
     // the loop fails instead of hanging.

@@ -59,8 +59,7 @@ std::int32_t Clock::LocalOffsetMinutesAt(std::int64_t localClockTicks) {
     if (!::SystemTimeToFileTime(&local, &localMilliseconds) || !::SystemTimeToFileTime(&utc, &utcFileTime)) {
         return CurrentOffsetMinutes();
     }
-    return static_cast<std::int32_t>((TicksOf(localMilliseconds) - TicksOf(utcFileTime)) /
-                                     TicksPerMinute);
+    return static_cast<std::int32_t>((TicksOf(localMilliseconds) - TicksOf(utcFileTime)) / TicksPerMinute);
 }
 
 // The performance counter, not the tick count: its resolution does not round a short

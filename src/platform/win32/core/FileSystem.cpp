@@ -53,8 +53,8 @@ WIN32_FILE_ATTRIBUTE_DATA FileAttributesOrThrow(const std::string& path) {
 }
 
 UniqueKernelHandle OpenOrThrow(const std::string& path, DWORD access, DWORD share, DWORD disposition) {
-    UniqueKernelHandle file(::CreateFileW(NativePath(path).c_str(), access, share, nullptr, disposition,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueKernelHandle file(
+        ::CreateFileW(NativePath(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         const DWORD error = ::GetLastError();
         ThrowError(error, path);
@@ -146,14 +146,13 @@ void FileSystem::WriteAllBytes(const std::string& path, std::string_view bytes) 
 // Shared for reading, writing and deleting, so another process appending to the same
 // log or rotating it does not fail because of this one.
 void FileSystem::AppendAllBytes(const std::string& path, std::string_view bytes) {
-    WriteAllOrThrow(OpenOrThrow(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                OPEN_ALWAYS),
-                    path, bytes);
+    WriteAllOrThrow(
+        OpenOrThrow(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_ALWAYS), path,
+        bytes);
 }
 
 void FileSystem::Replace(const std::string& target, const std::string& replacement) {
-    if (!::ReplaceFileW(NativePath(target).c_str(), NativePath(replacement).c_str(), nullptr, 0,
-                        nullptr, nullptr)) {
+    if (!::ReplaceFileW(NativePath(target).c_str(), NativePath(replacement).c_str(), nullptr, 0, nullptr, nullptr)) {
         const DWORD error = ::GetLastError();
         ThrowError(error, target);
     }
@@ -213,7 +212,8 @@ std::optional<std::string> FileSystem::GetFullPath(const std::string& path) {
     if (!wide || wide->empty()) return std::nullopt;
     std::vector<wchar_t> buffer(MAX_PATH);
     while (true) {
-        const DWORD length = ::GetFullPathNameW(wide->c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        const DWORD length =
+            ::GetFullPathNameW(wide->c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
         if (length == 0) return std::nullopt;
         if (length < buffer.size()) return WideText::ToUtf8(std::wstring_view(buffer.data(), length));
         buffer.resize(length);

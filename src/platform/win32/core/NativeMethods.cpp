@@ -34,8 +34,7 @@ static_assert(offsetof(quorvane::WINDOWPLACEMENT, flags) == offsetof(::WINDOWPLA
 static_assert(offsetof(quorvane::WINDOWPLACEMENT, showCmd) == offsetof(::WINDOWPLACEMENT, showCmd));
 static_assert(offsetof(quorvane::WINDOWPLACEMENT, ptMinPosition) == offsetof(::WINDOWPLACEMENT, ptMinPosition));
 static_assert(offsetof(quorvane::WINDOWPLACEMENT, ptMaxPosition) == offsetof(::WINDOWPLACEMENT, ptMaxPosition));
-static_assert(offsetof(quorvane::WINDOWPLACEMENT, rcNormalPosition) ==
-              offsetof(::WINDOWPLACEMENT, rcNormalPosition));
+static_assert(offsetof(quorvane::WINDOWPLACEMENT, rcNormalPosition) == offsetof(::WINDOWPLACEMENT, rcNormalPosition));
 
 // The C++ form of MONITORINFOEXW derives from MONITORINFO, so its own offsets are those of
 // the base followed by the device name.
@@ -176,7 +175,8 @@ BOOL NativeMethods::GetMonitorInfo(HMONITOR monitor, MONITORINFOEX* info) {
 }
 
 BOOL NativeMethods::SetProcessDpiAwarenessContext(std::intptr_t context) {
-    static const auto function = LoadExport<SetProcessDpiAwarenessContextFn>(L"user32.dll", "SetProcessDpiAwarenessContext");
+    static const auto function =
+        LoadExport<SetProcessDpiAwarenessContextFn>(L"user32.dll", "SetProcessDpiAwarenessContext");
     if (!function) return FALSE;
     return function(reinterpret_cast<::HANDLE>(context));
 }
