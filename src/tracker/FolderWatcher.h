@@ -10,8 +10,8 @@ enum class FolderChange { Created, Changed, Deleted, Renamed };
 
 // Watches one folder, not its subfolders, for names matching "*.json" in any case, with
 // ReadDirectoryChangesW (FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE) on
-// its own thread. A rename is reported when the old or the new name matches. Releasing
-// the watcher stops it and joins its thread.
+// the process's thread pool, where the handler runs. A rename is reported when the old or
+// the new name matches. Releasing the watcher stops it and waits for a handler that runs.
 class FolderWatcher {
 public:
     using Handler = std::function<void(FolderChange change, const std::string& name)>;

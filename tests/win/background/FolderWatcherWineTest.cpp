@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorvane::wintest {
@@ -80,6 +83,28 @@ TEST_F(FolderWatcherWineTest, ReportsJsonFilesOfTheFolderAndNothingElse) {
         EXPECT_EQ(std::string::npos, seen.find("inner.json"));
         EXPECT_EQ(std::string::npos, seen.find("b.json.tmp"));
     }
+}
+
+TEST_F(FolderWatcherWineTest, ReleasingWaitsForARunningHandlerAndEndsTheWatch) {
+    std::atomic<bool> entered{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int> calls{0};
+    auto watcher = std::make_unique<FolderWatcher>(Utf8(folder_.wstring()), [&](FolderChange, const std::string&) {
+        if (calls++ > 0) return;
+        entered = true;
+        std::this_thread::sleep_for(300ms);
+        finished = true;
+    });
+
+    Write(folder_ / L"a.json");
+    ASSERT_TRUE(WaitFor([&] { return entered.load(); }, 5s));
+    watcher.reset();
+    EXPECT_TRUE(finished) << "the release returned while the handler still ran";
+
+    const int callsAtRelease = calls;
+    Write(folder_ / L"b.json");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(callsAtRelease, calls.load()) << "a change after the release was reported";
 }
 
 TEST_F(FolderWatcherWineTest, AFolderThatCannotBeWatchedFailsTheSetUp) {

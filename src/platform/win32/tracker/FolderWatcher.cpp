@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <thread>
+#include <mutex>
 #include <vector>
 
 #include "core/Exceptions.h"
@@ -18,50 +18,59 @@ constexpr DWORD NotifyFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE
 
 struct FolderWatcher::Impl {
     UniqueKernelHandle Directory;
-    UniqueKernelHandle Stop{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    UniqueKernelHandle Ready{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    PTP_IO Io = nullptr;
     // DWORD elements keep the notification records aligned as Windows requires.
     std::vector<DWORD> Buffer = std::vector<DWORD>(16 * 1024);
     OVERLAPPED Pending{};
     Handler OnChange;
-    std::thread Worker;
+    // Orders a delivery's next request against the release's cancel, so that no request
+    // is left running once the release has cancelled.
+    std::mutex Lock;
+    bool Stopping = false;
 
+    ~Impl();
     // Asks for the next batch of changes; false when the folder cannot be watched.
     bool ReadNext();
-    // Ends the pending request and waits for it, so its buffer can go.
-    void CancelPending();
-    void Watch();
     void Deliver(const std::vector<DWORD>& buffer);
 };
 
+namespace {
+
+void CALLBACK OnCompleted(PTP_CALLBACK_INSTANCE, PVOID context, PVOID, ULONG result, ULONG_PTR bytes, PTP_IO) {
+    auto& watcher = *static_cast<FolderWatcher::Impl*>(context);
+    // A failed request, the release's cancel among them, ends the watch.
+    if (result != NO_ERROR) return;
+    // Zero bytes: the batch overflowed and is lost; nothing listens for that.
+    if (bytes > 0) watcher.Deliver(watcher.Buffer);
+    std::lock_guard guard(watcher.Lock);
+    if (!watcher.Stopping) watcher.ReadNext();
+}
+
+}  // namespace
+
+FolderWatcher::Impl::~Impl() {
+    if (Io == nullptr) return;
+    {
+        std::lock_guard guard(Lock);
+        Stopping = true;
+        ::CancelIoEx(Directory.get(), &Pending);
+    }
+    // Waits for the cancelled request's callback and for a delivery that runs.
+    ::WaitForThreadpoolIoCallbacks(Io, FALSE);
+    ::CloseThreadpoolIo(Io);
+}
+
 bool FolderWatcher::Impl::ReadNext() {
     Pending = OVERLAPPED{};
-    Pending.hEvent = Ready.get();
-    ::ResetEvent(Ready.get());
-    return ::ReadDirectoryChangesW(Directory.get(), Buffer.data(), static_cast<DWORD>(Buffer.size() * sizeof(DWORD)),
-                                   FALSE, NotifyFilter, nullptr, &Pending, nullptr) != FALSE;
-}
-
-void FolderWatcher::Impl::CancelPending() {
-    ::CancelIoEx(Directory.get(), &Pending);
-    DWORD ignored = 0;
-    ::GetOverlappedResult(Directory.get(), &Pending, &ignored, TRUE);
-}
-
-void FolderWatcher::Impl::Watch() {
-    for (;;) {
-        const HANDLE waits[] = {Stop.get(), Ready.get()};
-        const DWORD signalled = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-        if (signalled != WAIT_OBJECT_0 + 1) {
-            CancelPending();
-            return;
-        }
-        DWORD bytes = 0;
-        if (!::GetOverlappedResult(Directory.get(), &Pending, &bytes, FALSE)) return;
-        // Zero bytes: the batch overflowed and is lost; nothing listens for that.
-        if (bytes > 0) Deliver(Buffer);
-        if (!ReadNext()) return;
+    ::StartThreadpoolIo(Io);
+    if (::ReadDirectoryChangesW(Directory.get(), Buffer.data(), static_cast<DWORD>(Buffer.size() * sizeof(DWORD)),
+                                FALSE, NotifyFilter, nullptr, &Pending, nullptr)) {
+        return true;
     }
+    const DWORD error = ::GetLastError();
+    ::CancelThreadpoolIo(Io);
+    ::SetLastError(error);
+    return false;
 }
 
 void FolderWatcher::Impl::Deliver(const std::vector<DWORD>& buffer) {
@@ -105,24 +114,16 @@ FolderWatcher::FolderWatcher(const std::string& folder, Handler handler) : impl_
         const DWORD error = ::GetLastError();
         throw IOException("The folder cannot be watched (error " + std::to_string(error) + "): " + folder);
     }
-    if (!impl_->Stop || !impl_->Ready) throw IOException("The watcher's events cannot be made.");
+    impl_->Io = ::CreateThreadpoolIo(impl_->Directory.get(), &OnCompleted, impl_.get(), nullptr);
+    if (impl_->Io == nullptr) throw IOException("The watcher cannot be bound to the thread pool.");
     // The first request is made here, so that a folder that cannot be watched (a file of
-    // that name, say) fails the set-up instead of ending the watcher's thread unseen.
+    // that name, say) fails the set-up instead of ending the watch unseen.
     if (!impl_->ReadNext()) {
         const DWORD error = ::GetLastError();
         throw IOException("The folder cannot be watched (error " + std::to_string(error) + "): " + folder);
     }
-    try {
-        impl_->Worker = std::thread([impl = impl_.get()] { impl->Watch(); });
-    } catch (...) {
-        impl_->CancelPending();
-        throw;
-    }
 }
 
-FolderWatcher::~FolderWatcher() {
-    ::SetEvent(impl_->Stop.get());
-    if (impl_->Worker.joinable()) impl_->Worker.join();
-}
+FolderWatcher::~FolderWatcher() = default;
 
 }  // namespace quorvane
