@@ -78,15 +78,7 @@ std::u16string Text::ToUtf16(std::string_view utf8) {
     std::u16string result;
     result.reserve(utf8.size());
     std::size_t pos = 0;
-    while (pos < utf8.size()) {
-        const char32_t codePoint = DecodeUtf8(utf8, pos);
-        if (Utf16Units::NeedsPair(codePoint)) {
-            result += Utf16Units::HighOf(codePoint);
-            result += Utf16Units::LowOf(codePoint);
-        } else {
-            result += static_cast<char16_t>(codePoint);
-        }
-    }
+    while (pos < utf8.size()) Utf16Units::Append(result, DecodeUtf8(utf8, pos));
     return result;
 }
 

@@ -30,13 +30,7 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
 }
 
 void AppendCodePoint(std::u16string& units, char32_t codePoint) {
-    const char32_t scalar = Utf16Units::ScalarOrReplacement(codePoint);
-    if (Utf16Units::NeedsPair(scalar)) {
-        units += Utf16Units::HighOf(scalar);
-        units += Utf16Units::LowOf(scalar);
-    } else {
-        units += static_cast<char16_t>(scalar);
-    }
+    Utf16Units::Append(units, Utf16Units::ScalarOrReplacement(codePoint));
 }
 
 std::string DecodeUtf32(std::string_view bytes, bool bigEndian) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace quorvane {
 
 // Surrogate arithmetic of UTF-16, in one place for the text helpers, the file decoder and
@@ -23,6 +25,15 @@ public:
     }
     static constexpr char16_t LowOf(char32_t codePoint) {
         return static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+    }
+    // The one unit, or the pair, of a scalar value at the end of units.
+    static void Append(std::u16string& units, char32_t codePoint) {
+        if (NeedsPair(codePoint)) {
+            units += HighOf(codePoint);
+            units += LowOf(codePoint);
+        } else {
+            units += static_cast<char16_t>(codePoint);
+        }
     }
 
     // What a decoder keeps of a value: surrogates and values beyond U+10FFFF are no scalar
