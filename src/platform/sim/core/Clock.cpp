@@ -45,7 +45,7 @@ long OffsetAt(std::time_t instant) {
 std::int64_t Clock::UtcNowTicks() { return SimClock::VirtualUtcTicks().value_or(RealUtcTicks()); }
 
 LocalDateTime Clock::LocalNow() {
-    const std::int64_t utcTicks = SimClock::VirtualUtcTicks().value_or(RealUtcTicks());
+    const std::int64_t utcTicks = UtcNowTicks();
     const std::int64_t unixTicks = utcTicks - UnixEpochTicks;
     const auto seconds = static_cast<std::time_t>(FloorDiv(unixTicks, TicksPerSecond));
     const LocalReading reading = LocalAt(seconds);
