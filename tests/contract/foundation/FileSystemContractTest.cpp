@@ -104,11 +104,7 @@ TEST_F(FileSystemContract, ReplacePutsTheReplacementInPlaceInOneStep) {
 
     EXPECT_EQ("new", FileSystem::ReadAllBytes(target));
     EXPECT_FALSE(FileSystem::FileExists(tmp));
-    EXPECT_EQ(std::vector<std::string>{"settings.json"}, [] {
-        std::vector<std::string> names;
-        for (const DirectoryEntry& entry : FileSystem::ListDirectory(AppPaths::Root())) names.push_back(entry.Name);
-        return names;
-    }());
+    EXPECT_EQ(std::vector<std::string>{"settings.json"}, NamesInRoot());
 }
 
 TEST_F(FileSystemContract, ReplaceFailsWithoutATargetOrAReplacement) {

@@ -54,8 +54,7 @@ protected:
     void SetUp() override {
         TempDataRoot::SetUp();
         received_.clear();
-        window_.reset(NativeTray::CreateWindowEx(0, ClassName, "Contract", 0, 0, 0, 0, 0, 0, 0,
-                                                 NativeTray::GetModuleHandle(nullptr), 0));
+        window_.reset(NewWindow());
         ASSERT_TRUE(static_cast<bool>(window_));
     }
 
@@ -76,6 +75,10 @@ protected:
         return fetched;
     }
 
+    static TrayHwnd NewWindow() {
+        return NativeTray::CreateWindowEx(0, ClassName, "Contract", 0, 0, 0, 0, 0, 0, 0,
+                                          NativeTray::GetModuleHandle(nullptr), 0);
+    }
     TrayHwnd Window() const { return window_.get(); }
 
     static inline std::uint16_t firstRegistration_ = 0;
@@ -152,8 +155,7 @@ TEST_F(NativeTrayContract, AHotkeyCombinationHasOneHolderUntilItIsUnregisteredOr
     EXPECT_NE(0, NativeTray::RegisterHotKey(hwnd, 2, modifiers, VkF12));
 
     window_.reset();
-    window_.reset(NativeTray::CreateWindowEx(0, ClassName, "Contract", 0, 0, 0, 0, 0, 0, 0,
-                                             NativeTray::GetModuleHandle(nullptr), 0));
+    window_.reset(NewWindow());
     EXPECT_NE(0, NativeTray::RegisterHotKey(Window(), 2, modifiers, VkF12));
     EXPECT_NE(0, NativeTray::UnregisterHotKey(Window(), 2));
 }

@@ -107,6 +107,34 @@ TEST_F(FolderWatcherWineTest, ReleasingWaitsForARunningHandlerAndEndsTheWatch) {
     EXPECT_EQ(callsAtRelease, calls.load()) << "a change after the release was reported";
 }
 
+// While a handler runs no request is pending; more changes than the buffer holds are then
+// lost as one overflowed batch, and the watch goes on.
+TEST_F(FolderWatcherWineTest, AnOverflowedBatchLosesItsChangesButNotTheWatch) {
+    Recorder recorder;
+    std::atomic<bool> held{false};
+    std::atomic<bool> burstWritten{false};
+    FolderWatcher watcher(Utf8(folder_.wstring()),
+                          [&, record = recorder.Handler()](FolderChange change, const std::string& name) {
+                              if (name == "held.json" && !held.exchange(true))
+                                  WaitFor([&] { return burstWritten.load(); }, 60s);
+                              record(change, name);
+                          });
+
+    Write(folder_ / L"held.json");
+    ASSERT_TRUE(WaitFor([&] { return held.load(); }, 5s));
+    for (int i = 0; i < 2000; ++i)
+        Write(folder_ / (L"a-burst-that-overflows-the-buffer-" + std::to_wstring(i) + L".json"));
+    burstWritten = true;
+
+    // Written until seen: a change made before the overflow is reported goes down with it.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            Write(folder_ / L"after.json");
+            return recorder.Saw("Created after.json") || recorder.Saw("Changed after.json");
+        },
+        5s));
+}
+
 TEST_F(FolderWatcherWineTest, AFolderThatCannotBeWatchedFailsTheSetUp) {
     Write(folder_ / L"plain-file");
     const struct {

@@ -38,9 +38,10 @@ namespace {
 
 void CALLBACK OnCompleted(PTP_CALLBACK_INSTANCE, PVOID context, PVOID, ULONG result, ULONG_PTR bytes, PTP_IO) {
     auto& watcher = *static_cast<FolderWatcher::Impl*>(context);
-    // A failed request, the release's cancel among them, ends the watch.
-    if (result != NO_ERROR) return;
-    // Zero bytes: the batch overflowed and is lost; nothing listens for that.
+    // An overflowed batch ends as ERROR_NOTIFY_ENUM_DIR with no bytes: its changes are lost,
+    // and nothing listens for that. Any other failed request, the release's cancel among
+    // them, ends the watch.
+    if (result != NO_ERROR && result != ERROR_NOTIFY_ENUM_DIR) return;
     if (bytes > 0) watcher.Deliver(watcher.Buffer);
     std::lock_guard guard(watcher.Lock);
     if (!watcher.Stopping) watcher.ReadNext();
