@@ -14,7 +14,7 @@ namespace {
 
 const std::string EditorFileName = "Quorvane.Editor.exe";
 
-std::string ExecutableFolder() { return std::string(Text::FolderPart(FileSystem::ExecutablePath().value_or(""))); }
+std::string ExecutableFolder() { return std::string(PathText::FolderPart(FileSystem::ExecutablePath().value_or(""))); }
 
 // The folder above, or none at the root of a drive, a share or the file system.
 std::optional<std::string> ParentFolder(const std::string& folder) {

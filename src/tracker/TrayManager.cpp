@@ -6,6 +6,7 @@
 
 #include "core/logging/Log.h"
 #include "core/platform/FileSystem.h"
+#include "core/text/PathText.h"
 #include "core/text/Text.h"
 #include "tracker/WindowsValues.h"
 
@@ -97,7 +98,7 @@ void TrayManager::AddIcon() {
 
 TrayHicon TrayManager::LoadAppIcon() {
     if (const std::optional<std::string> executable = FileSystem::ExecutablePath()) {
-        const std::string path = FileSystem::Join(Text::FolderPart(*executable), IconFileName);
+        const std::string path = FileSystem::Join(PathText::FolderPart(*executable), IconFileName);
         if (FileSystem::FileExists(path)) {
             appIcon_.reset(NativeTray::LoadImage(0, path, ImageIcon, 0, 0, Lr::LoadFromFile | Lr::DefaultSize));
             if (appIcon_) return appIcon_.get();

@@ -11,7 +11,7 @@
 
 #include "core/platform/Clock.h"
 #include "core/platform/FileSystem.h"
-#include "core/text/Text.h"
+#include "core/text/PathText.h"
 
 namespace quorvane {
 
@@ -60,7 +60,7 @@ std::string WithoutBrackets(std::string_view name) {
 void Log::Init(const std::string& path) {
     std::lock_guard guard(State().lock);
     State().path = path;
-    const std::string_view folder = Text::FolderPart(path);
+    const std::string_view folder = PathText::FolderPart(path);
     if (!folder.empty()) FileSystem::CreateDirectories(std::string(folder));
 }
 

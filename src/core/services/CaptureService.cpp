@@ -5,6 +5,7 @@
 #include "core/Exceptions.h"
 #include "core/platform/Clock.h"
 #include "core/platform/SystemInfo.h"
+#include "core/text/PathText.h"
 #include "core/text/Text.h"
 
 namespace quorvane {
@@ -95,7 +96,7 @@ std::pair<LaunchInfo, bool> CaptureService::BuildLaunch(const LiveWindow& window
     launch.Type = LaunchType::Exe;
     if (window.ExePath.empty()) return {launch, false};
     launch.ExePath = window.ExePath;
-    const std::string_view folder = Text::FolderPart(window.ExePath);
+    const std::string_view folder = PathText::FolderPart(window.ExePath);
     if (!folder.empty()) launch.WorkingDir = std::string(folder);
     return {launch, true};
 }

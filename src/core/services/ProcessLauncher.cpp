@@ -6,6 +6,7 @@
 #include "core/logging/Log.h"
 #include "core/platform/FileSystem.h"
 #include "core/platform/ShellExecution.h"
+#include "core/text/PathText.h"
 #include "core/text/Text.h"
 
 namespace quorvane {
@@ -54,7 +55,8 @@ std::optional<std::int32_t> ProcessLauncher::LaunchExe(const LaunchInfo& launch)
     }
     // Arguments stored in a workspace file could make a trusted program do anything.
     if (HasText(launch.Args)) Log::Write("WARN", "Argomenti presenti nella sessione e ignorati per sicurezza: " + path);
-    const std::string folder = HasText(launch.WorkingDir) ? *launch.WorkingDir : std::string(Text::FolderPart(path));
+    const std::string folder =
+        HasText(launch.WorkingDir) ? *launch.WorkingDir : std::string(PathText::FolderPart(path));
     const auto processId = StartThroughShell(path, "", folder);
     if (!processId) return std::nullopt;
     return static_cast<std::int32_t>(*processId);

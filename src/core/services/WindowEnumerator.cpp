@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "core/interop/NativeText.h"
+#include "core/text/PathText.h"
 #include "core/text/Text.h"
 
 namespace quorvane {
@@ -54,7 +55,7 @@ LiveWindowList WindowEnumerator::Enumerate(const AppSettings* settings) const {
                 window->ClassName = GetClassName(hwnd);
                 window->Title = GetTitle(hwnd);
                 window->ExePath = TryGetExePath(processId);
-                if (!window->ExePath.empty()) window->ExeName = std::string(Text::FileNamePart(window->ExePath));
+                if (!window->ExePath.empty()) window->ExeName = std::string(PathText::FileNamePart(window->ExePath));
                 if (Text::EqualsIgnoreCase(window->ExeName, EditorExeName)) return 1;
                 if (settings && IsIgnored(*settings, window->ExeName, window->ClassName)) return 1;
                 std::tie(window->State, window->NormalRect) = GetPlacement(hwnd);

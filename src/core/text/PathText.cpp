@@ -35,6 +35,11 @@ std::string PathText::Join(std::string_view left, std::string_view right, char s
     return result;
 }
 
+std::string_view PathText::FileNamePart(std::string_view path) {
+    const std::size_t last = LastSeparator(path);
+    return last == std::string_view::npos ? path : path.substr(last + 1);
+}
+
 std::string_view PathText::FolderPart(std::string_view path) {
     const std::size_t last = LastSeparator(path);
     if (last == std::string_view::npos) return {};

@@ -20,6 +20,8 @@ public:
     // One separator between the parts; none is added after an empty left part or one that
     // ends with a separator.
     static std::string Join(std::string_view left, std::string_view right, char separator);
+    // The part after the last separator; the whole text when there is none.
+    static std::string_view FileNamePart(std::string_view path);
     // The part before the last separator, without it; a folder at a root keeps the root's
     // separator ("C:\", "/"). Empty when there is no separator.
     static std::string_view FolderPart(std::string_view path);

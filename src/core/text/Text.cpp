@@ -1,6 +1,5 @@
 #include "core/text/Text.h"
 
-#include "core/text/PathText.h"
 #include "core/text/UpperCaseTable.h"
 #include "core/text/Utf16Units.h"
 #include "core/text/Utf8Sequence.h"
@@ -192,12 +191,5 @@ std::string_view Text::TrimUnicodeWhiteSpace(std::string_view text) {
     }
     return start < end ? text.substr(start, end - start) : std::string_view{};
 }
-
-std::string_view Text::FileNamePart(std::string_view path) {
-    const std::size_t last = PathText::LastSeparator(path);
-    return last == std::string_view::npos ? path : path.substr(last + 1);
-}
-
-std::string_view Text::FolderPart(std::string_view path) { return PathText::FolderPart(path); }
 
 }  // namespace quorvane

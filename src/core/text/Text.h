@@ -32,12 +32,6 @@ public:
 
     static bool IsUnicodeWhiteSpace(char32_t c);
     static std::string_view TrimUnicodeWhiteSpace(std::string_view text);
-
-    // The part after the last "\" or "/"; the whole text when there is none.
-    static std::string_view FileNamePart(std::string_view path);
-    // The part before the last "\" or "/", without it ("C:\" for a file at a drive root);
-    // empty when there is none.
-    static std::string_view FolderPart(std::string_view path);
 };
 
 }  // namespace quorvane

@@ -12,7 +12,7 @@
 #include "core/platform/FileSystem.h"
 #include "core/platform/ShellExecution.h"
 #include "core/services/AppPaths.h"
-#include "core/text/Text.h"
+#include "core/text/PathText.h"
 #include "support/TempDataRoot.h"
 
 namespace quorvane {
@@ -177,7 +177,7 @@ TEST_F(FileSystemContract, FullPathResolvesDotSegmentsAndTheExecutableIsFound) {
     const std::optional<std::string> executable = FileSystem::ExecutablePath();
     ASSERT_TRUE(executable.has_value());
     EXPECT_TRUE(FileSystem::FileExists(*executable));
-    EXPECT_EQ(0u, std::string(Text::FileNamePart(*executable)).find("contract_foundation")) << *executable;
+    EXPECT_EQ(0u, std::string(PathText::FileNamePart(*executable)).find("contract_foundation")) << *executable;
 }
 
 TEST_F(FileSystemContract, APathHoldingNulNamesNoFileAndTouchesNone) {

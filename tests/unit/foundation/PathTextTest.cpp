@@ -8,6 +8,30 @@
 namespace quorvane {
 namespace {
 
+TEST(PathText, FileNameAndFolderParts) {
+    struct Row {
+        const char* name;
+        std::string path;
+        std::string fileName;
+        std::string folder;
+    };
+    const std::vector<Row> rows = {
+        {"windows path", "C:\\Program Files\\App\\app.exe", "app.exe", "C:\\Program Files\\App"},
+        {"file at a drive root", "C:\\app.exe", "app.exe", "C:\\"},
+        {"bare file name", "app.exe", "app.exe", ""},
+        {"forward slashes", "/usr/bin/app", "app", "/usr/bin"},
+        {"file at the posix root", "/app", "app", "/"},
+        {"mixed separators", "C:/dir\\sub/app.exe", "app.exe", "C:/dir\\sub"},
+        {"trailing separator", "C:\\dir\\", "", "C:\\dir"},
+        {"empty", "", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.fileName, PathText::FileNamePart(row.path));
+        EXPECT_EQ(row.folder, PathText::FolderPart(row.path));
+    }
+}
+
 TEST(PathText, TheParentFolderStopsAtEveryKindOfRoot) {
     struct Row {
         const char* name;

@@ -15,7 +15,7 @@
 #include "core/services/ProcessLauncher.h"
 #include "core/services/RestoreService.h"
 #include "core/services/WindowEnumerator.h"
-#include "core/text/Text.h"
+#include "core/text/PathText.h"
 #include "platform/sim/core/SimClock.h"
 #include "platform/sim/core/SimDesktop.h"
 #include "support/TempDataRoot.h"
@@ -52,7 +52,7 @@ protected:
     // An existing file in the apps folder (the name may hold a subfolder); its path.
     static std::string MakeFile(const std::string& name) {
         const std::string path = FileSystem::Join(AppsFolder(), name);
-        FileSystem::CreateDirectories(std::string(Text::FolderPart(path)));
+        FileSystem::CreateDirectories(std::string(PathText::FolderPart(path)));
         FileSystem::WriteAllBytes(path, "MZ");
         return path;
     }
@@ -90,8 +90,8 @@ protected:
     // An entry saved on the primary monitor, started by its path.
     static std::shared_ptr<WindowEntry> Entry(const std::string& exePath, RectModel rect = RectModel(0, 0, 800, 600),
                                               const std::string& className = "AppWnd") {
-        auto entry = MakeEntry(exePath, std::string(Text::FileNamePart(exePath)), className, rect);
-        entry->Launch->WorkingDir = std::string(Text::FolderPart(exePath));
+        auto entry = MakeEntry(exePath, std::string(PathText::FileNamePart(exePath)), className, rect);
+        entry->Launch->WorkingDir = std::string(PathText::FolderPart(exePath));
         entry->Placement->MonitorStableId = "MON-A";
         return entry;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Exceptions.h"
+#include "core/text/PathText.h"
 #include "unit/restore/RestoreFixture.h"
 
 namespace quorvane {
@@ -377,7 +378,7 @@ TEST(RestoreLaunchTarget, IsAvailableForAnExistingPathOrAnyApplicationId) {
     const std::vector<Row> rows = {
         {"existing file", LaunchType::Exe, self, std::nullopt, true},
         {"missing file", LaunchType::Exe, self + ".missing", std::nullopt, false},
-        {"a folder", LaunchType::Exe, std::string(Text::FolderPart(self)), std::nullopt, false},
+        {"a folder", LaunchType::Exe, std::string(PathText::FolderPart(self)), std::nullopt, false},
         {"an existing file before a NUL", LaunchType::Exe, self + std::string(1, '\0') + ".exe", std::nullopt, false},
         {"empty path", LaunchType::Exe, "", "Vendor.App", false},
         {"absent path", LaunchType::Exe, std::nullopt, "Vendor.App", false},

@@ -8,6 +8,7 @@
 
 #include "TrayFixture.h"
 #include "core/platform/FileSystem.h"
+#include "core/text/PathText.h"
 #include "core/text/Text.h"
 #include "platform/sim/core/SimFileSystem.h"
 
@@ -19,7 +20,8 @@ class TrayRunTest : public TrayTest {};
 // "quorvane.ico" beside the test program: a file that is no icon unless the shell is told
 // it loads.
 std::string IconFileBesideTheExecutable() {
-    const std::string path = FileSystem::Join(Text::FolderPart(FileSystem::ExecutablePath().value()), "quorvane.ico");
+    const std::string path =
+        FileSystem::Join(PathText::FolderPart(FileSystem::ExecutablePath().value()), "quorvane.ico");
     // Other test processes may look at the same folder at once: the file is made, never removed.
     if (!FileSystem::FileExists(path)) FileSystem::WriteAllBytes(path, "not an icon");
     return path;

@@ -8,6 +8,7 @@
 
 // The core's headers come before windows.h, whose macros would rename their members.
 #include "core/services/CaptureService.h"
+#include "core/text/PathText.h"
 #include "core/text/Text.h"
 #include "support/win/FixtureProcess.h"
 
@@ -126,7 +127,7 @@ TEST_F(CaptureUnderWineTest, CapturesTheApplicationWindowsOfTheFixtureSet) {
         EXPECT_TRUE(Text::EqualsIgnoreCase(*entry.MatchKey->ExePath, exePath)) << *entry.MatchKey->ExePath;
         EXPECT_EQ("FixtureWindows.exe", entry.MatchKey->ExeName);
         EXPECT_EQ(entry.MatchKey->ExePath, entry.Launch->ExePath);
-        EXPECT_EQ(std::string(Text::FolderPart(*entry.MatchKey->ExePath)), entry.Launch->WorkingDir);
+        EXPECT_EQ(std::string(PathText::FolderPart(*entry.MatchKey->ExePath)), entry.Launch->WorkingDir);
         EXPECT_TRUE(entry.Restorable);
         EXPECT_EQ(row.state, entry.Placement->State);
         EXPECT_EQ(ExpectedNormalRect(fixture.Find(Wide(row.windowClass)), row.rect),

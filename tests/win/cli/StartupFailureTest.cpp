@@ -1,6 +1,7 @@
 // The core's headers first: windows.h macros would rewrite their Windows-named declarations.
 #include "core/platform/FileSystem.h"
 #include "core/services/AppPaths.h"
+#include "core/text/PathText.h"
 #include "support/win/ChildProcess.h"
 #include "support/win/WinTempDataRoot.h"
 #include "support/win/WinTest.h"
@@ -14,7 +15,7 @@ class StartupFailureTest : public WinTempDataRoot {};
 
 // A file where the data root should be: no folder, no log, so the start-up itself fails.
 TEST_F(StartupFailureTest, ADataRootThatCannotBeMadeEndsWithOneLineAndExitCodeThree) {
-    FileSystem::CreateDirectories(std::string(Text::FolderPart(AppPaths::Root())));
+    FileSystem::CreateDirectories(std::string(PathText::FolderPart(AppPaths::Root())));
     FileSystem::WriteAllBytes(AppPaths::Root(), "in the way");
 
     const ChildOutcome outcome = RunChild(TrackerExe(), {"--list"});

@@ -15,6 +15,7 @@
 #include "core/services/ProcessLauncher.h"
 #include "core/services/RestoreService.h"
 #include "core/services/WindowEnumerator.h"
+#include "core/text/PathText.h"
 #include "core/text/Text.h"
 #include "support/win/ChildProcess.h"
 #include "support/win/TestWindows.h"
@@ -108,7 +109,7 @@ protected:
         entry->MatchKey->ExeName = FixtureName;
         entry->MatchKey->WindowClass = "QvFixture";
         entry->Launch->ExePath = FixturePath();
-        entry->Launch->WorkingDir = std::string(Text::FolderPart(FixturePath()));
+        entry->Launch->WorkingDir = std::string(PathText::FolderPart(FixturePath()));
         entry->Placement->MonitorStableId = primary_->StableId;
         entry->Placement->DpiAtCapture = primary_->Dpi;
         entry->Placement->State = state;

@@ -1,6 +1,6 @@
 // The core's headers first: windows.h macros would rewrite their Windows-named declarations.
 #include "core/platform/FileSystem.h"
-#include "core/text/Text.h"
+#include "core/text/PathText.h"
 #include "tracker/NativeTray.h"
 #include "tracker/TrayManager.h"
 #include "tracker/TrayMenuItem.h"
@@ -111,7 +111,7 @@ protected:
 // The contract test shows that a file which is no icon loads nothing; this one needs the
 // build's real icon.
 TEST_F(TrayWineTest, TheIconFileBesideTheProgramsLoadsAndIsDestroyed) {
-    const std::string folder(quorvane::Text::FolderPart(quorvane::FileSystem::ExecutablePath().value()));
+    const std::string folder(quorvane::PathText::FolderPart(quorvane::FileSystem::ExecutablePath().value()));
     const std::string icon = quorvane::FileSystem::Join(folder, "quorvane.ico");
     ASSERT_TRUE(quorvane::FileSystem::FileExists(icon)) << "the build places the icon beside the programs";
 
