@@ -101,14 +101,12 @@ bool IsPlainPathName(std::string_view name) {
 // The error text reaches the log as one line of C text, so a name's control characters
 // (C0, DEL and C1) are shown as escapes: a NUL would end the line and a line feed split it.
 void AppendPathName(std::string& path, std::string_view name) {
-    constexpr char HexDigits[] = "0123456789ABCDEF";
     for (std::size_t i = 0; i < name.size(); ++i) {
         auto unit = static_cast<unsigned char>(name[i]);
         const bool c1 = unit == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) < 0xA0;
         if (c1) unit = static_cast<unsigned char>(name[++i]);
         if (unit < 0x20 || unit == 0x7F || c1) {
-            const char escape[] = {'\\', 'u', '0', '0', HexDigits[unit >> 4], HexDigits[unit & 0xF]};
-            path.append(escape, sizeof escape);
+            Utf16Units::AppendEscape(path, unit);
         } else {
             path += static_cast<char>(unit);
         }

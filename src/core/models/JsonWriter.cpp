@@ -19,8 +19,6 @@ namespace {
 constexpr char Indentation[] = "\r\n                                                                                ";
 constexpr int MaxIndentedDepth = (sizeof(Indentation) - 3) / 2;
 
-constexpr char HexDigits[] = "0123456789ABCDEF";
-
 // How each ASCII character is written inside a string: 0 as it is, 'u' as a \u escape,
 // any other letter as that short escape after a backslash.
 constexpr auto MakeAsciiEscapes() {
@@ -37,22 +35,12 @@ constexpr auto MakeAsciiEscapes() {
 }
 constexpr std::array<char, 128> AsciiEscapes = MakeAsciiEscapes();
 
-void AppendUnitEscape(std::string& out, std::uint32_t unit) {
-    const char escape[] = {'\\',
-                           'u',
-                           HexDigits[(unit >> 12) & 0xF],
-                           HexDigits[(unit >> 8) & 0xF],
-                           HexDigits[(unit >> 4) & 0xF],
-                           HexDigits[unit & 0xF]};
-    out.append(escape, sizeof escape);
-}
-
 void AppendCodePointEscape(std::string& out, char32_t codePoint) {
     if (Utf16Units::NeedsPair(codePoint)) {
-        AppendUnitEscape(out, Utf16Units::HighOf(codePoint));
-        AppendUnitEscape(out, Utf16Units::LowOf(codePoint));
+        Utf16Units::AppendEscape(out, Utf16Units::HighOf(codePoint));
+        Utf16Units::AppendEscape(out, Utf16Units::LowOf(codePoint));
     } else {
-        AppendUnitEscape(out, codePoint);
+        Utf16Units::AppendEscape(out, codePoint);
     }
 }
 
@@ -247,7 +235,7 @@ void JsonWriter::WriteString(std::string_view utf8) {
         if (c < 0x80) {
             const char escape = AsciiEscapes[c];
             if (escape == 'u') {
-                AppendUnitEscape(out_, c);
+                Utf16Units::AppendEscape(out_, c);
             } else {
                 out_ += '\\';
                 out_ += escape;

@@ -36,6 +36,19 @@ public:
         }
     }
 
+    // The "\uXXXX" form of one unit, hexadecimal digits in upper case, as the JSON files and
+    // the log show a character they do not write as it is.
+    static void AppendEscape(std::string& out, char32_t unit) {
+        constexpr char HexDigits[] = "0123456789ABCDEF";
+        const char escape[] = {'\\',
+                               'u',
+                               HexDigits[(unit >> 12) & 0xF],
+                               HexDigits[(unit >> 8) & 0xF],
+                               HexDigits[(unit >> 4) & 0xF],
+                               HexDigits[unit & 0xF]};
+        out.append(escape, sizeof escape);
+    }
+
     // What a decoder keeps of a value: surrogates and values beyond U+10FFFF are no scalar
     // values and become U+FFFD.
     static constexpr char32_t ScalarOrReplacement(char32_t codePoint) {
