@@ -173,6 +173,20 @@ std::string Text::ToLowerAscii(std::string_view text) {
     return result;
 }
 
+std::string Text::EscapeControls(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        const auto unit = static_cast<unsigned char>(c);
+        if (unit < 0x20 || unit == 0x7F) {
+            Utf16Units::AppendEscape(result, unit);
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
 bool Text::IsUnicodeWhiteSpace(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;

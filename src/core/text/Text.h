@@ -30,6 +30,11 @@ public:
     // ASCII letters only.
     static std::string ToLowerAscii(std::string_view text);
 
+    // Outside text (a name, a path, an id) as it may stand in a log or console line: each C0
+    // control character and DEL becomes its \uXXXX escape, so that the text can neither
+    // end the line nor start a forged one; everything else stays as it is.
+    static std::string EscapeControls(std::string_view text);
+
     static bool IsUnicodeWhiteSpace(char32_t c);
     static std::string_view TrimUnicodeWhiteSpace(std::string_view text);
 };

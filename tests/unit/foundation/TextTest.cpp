@@ -266,5 +266,28 @@ TEST(TextWhiteSpace, TrimRemovesTheUnicodeWhiteSpaceSetOnly) {
     }
 }
 
+TEST(TextEscapeControls, WritesC0ControlsAndDeleteAsEscapesAndKeepsTheRest) {
+    struct Row {
+        const char* name;
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"carriage return and line feed with a forged line", "a\r\n2026-01-01 00:00:00.000 [INFO] FORGED",
+         "a\\u000D\\u000A2026-01-01 00:00:00.000 [INFO] FORGED"},
+        {"nul inside", std::string("a\0b", 3), "a\\u0000b"},
+        {"escape, bell, tab, unit separator", "\x1B[31m\x07\t\x1F", "\\u001B[31m\\u0007\\u0009\\u001F"},
+        {"delete", "x\x7Fy", "x\\u007Fy"},
+        {"plain text", "Sessione 2025-03-07 14:05 'x' \\ \"q\"", "Sessione 2025-03-07 14:05 'x' \\ \"q\""},
+        {"non-ASCII and C1 stay", "Caf\xC3\xA9 \xC2\x85 \xE2\x86\x92 \xF0\x9F\x98\x80",
+         "Caf\xC3\xA9 \xC2\x85 \xE2\x86\x92 \xF0\x9F\x98\x80"},
+        {"empty", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.expected, Text::EscapeControls(row.text));
+    }
+}
+
 }  // namespace
 }  // namespace quorvane
