@@ -16,7 +16,8 @@ public:
     static std::int64_t UtcNowTicks();
     static LocalDateTime LocalNow();
     // Offset in minutes of the computer's local time at the given local clock time
-    // (ticks from 0001-01-01); used to read date-times written without an offset.
+    // (ticks from 0001-01-01); used to read date-times written without an offset. A clock
+    // time that a change of offset skips or repeats takes the zone's standard-time offset.
     static std::int32_t LocalOffsetMinutesAt(std::int64_t localClockTicks);
     // Milliseconds on a clock that changes of the wall clock cannot disturb.
     static std::int64_t MonotonicMilliseconds();

@@ -56,7 +56,9 @@ TEST(Win32System, FullPathsResolveAgainstTheCurrentFolder) {
 }
 
 TEST(Win32System, TheOffsetOfLocalTimeMatchesTheSystemsConversion) {
-    // Noon on the 15th of every month of a year, so both sides of a daylight change are met.
+    // Noon on the 15th of every month of a year, so both sides of a daylight change are met,
+    // and never an hour that a change skips or repeats: there the system's conversion
+    // answers by a rule of its own.
     for (int month = 1; month <= 12; ++month) {
         SCOPED_TRACE(month);
         SYSTEMTIME local{2025, static_cast<WORD>(month), 0, 15, 12, 0, 0, 0};

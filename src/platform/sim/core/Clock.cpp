@@ -61,9 +61,9 @@ LocalDateTime Clock::LocalNow() {
     return now;
 }
 
-// A local time that a change of offset makes ambiguous (it occurs twice) or invalid (it
-// is skipped) takes the standard-time offset, as .NET's TimeZoneInfo does. The offsets a
-// day before and a day after bracket at most one change.
+// A local time that fits both offsets around a change (it occurs twice) or neither (it
+// is skipped) takes the standard-time one, that of the side outside daylight time. The
+// offsets a day before and a day after bracket at most one change.
 std::int32_t Clock::LocalOffsetMinutesAt(std::int64_t localClockTicks) {
     const std::int64_t localSeconds = FloorDiv(localClockTicks - UnixEpochTicks, TicksPerSecond);
     const LocalReading dayBefore = LocalAt(static_cast<std::time_t>(localSeconds - 86400));
