@@ -161,17 +161,29 @@ void TrayManager::OnIconEvent(std::uint16_t event) {
     }
 }
 
+std::vector<std::int32_t> TrayManager::RegisteredHotkeyIds() const {
+    std::vector<std::int32_t> ids;
+    for (const auto& entry : registered_) ids.push_back(entry.first);
+    return ids;
+}
+
 void TrayManager::RegisterHotkeys() {
+    // No map undoes every registration.
+    const HotkeyMap map = hotkeyMapProvider_ ? hotkeyMapProvider_().value_or(HotkeyMap{}) : HotkeyMap{};
     const TrayHwnd hwnd = Hwnd();
-    for (const std::int32_t id : registeredIds_) NativeTray::UnregisterHotKey(hwnd, id);
-    registeredIds_.clear();
-    if (!hotkeyMapProvider_) return;
-    const std::optional<HotkeyMap> map = hotkeyMapProvider_();
-    if (!map) return;
-    for (const auto& [id, combination] : *map) {
+    // All freed before any registers: a combination may move to another id. Windows keys a
+    // registration by window and id, so a changed combination is undone before it is redone.
+    std::erase_if(registered_, [&](const auto& held) {
+        const auto kept = map.find(held.first);
+        if (kept != map.end() && kept->second == held.second) return false;
+        NativeTray::UnregisterHotKey(hwnd, held.first);
+        return true;
+    });
+    for (const auto& [id, combination] : map) {
+        if (registered_.contains(id)) continue;
         const auto& [modifiers, virtualKey] = combination;
         if (NativeTray::RegisterHotKey(hwnd, id, modifiers | Mod::NoRepeat, virtualKey)) {
-            registeredIds_.push_back(id);
+            registered_.emplace(id, combination);
         } else {
             Log::Write("WARN",
                        "Hotkey id " + std::to_string(id) + " non registrabile (forse già in uso da un'altra app).");

@@ -46,7 +46,8 @@ public:
     TrayHwnd Hwnd() const { return hwnd_.load(std::memory_order_acquire); }
 
     const std::string& Tooltip() const { return tooltip_; }
-    const std::vector<std::int32_t>& RegisteredHotkeyIds() const { return registeredIds_; }
+    // The ids whose registration is in force, in id order.
+    std::vector<std::int32_t> RegisteredHotkeyIds() const;
 
     static void SafeInvoke(const Action& action);
 
@@ -59,6 +60,8 @@ private:
     TrayLresult WndProcImpl(TrayHwnd hwnd, std::uint32_t message, TrayWparam wParam, TrayLparam lParam);
     // The icon's callback, by the event in the low word of lParam.
     void OnIconEvent(std::uint16_t event);
+    // Asks for the map first and then changes only the ids whose combination changed, so a
+    // slot claimed before and after the pass stays registered while the files are read.
     void RegisterHotkeys();
     // Takes the refresh requests waiting in the queue, which the next pass serves.
     void TakeWaitingRefreshRequests();
@@ -70,7 +73,7 @@ private:
     Action doubleClick_;
     HotkeyMapProvider hotkeyMapProvider_;
     HotkeyAction hotkeyAction_;
-    std::vector<std::int32_t> registeredIds_;
+    HotkeyMap registered_;
     WndProc wndProc_;
     // Published for RequestHotkeyRefresh; it outlives the window, whose owner is window_.
     std::atomic<TrayHwnd> hwnd_{0};

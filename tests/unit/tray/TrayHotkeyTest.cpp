@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,7 +46,7 @@ std::string Warning(int id) {
 
 class TrayHotkeyTest : public TrayTest {};
 
-TEST_F(TrayHotkeyTest, EachPassUndoesThePreviousOneAndRegistersTheNewMap) {
+TEST_F(TrayHotkeyTest, EachPassUndoesWhatTheNewMapDropsAndTriesWhatIsNotHeld) {
     std::vector<std::optional<TrayManager::HotkeyMap>> maps = {
         TrayManager::HotkeyMap{{1, {CtrlAlt, 0x31}}, {2, {CtrlAlt, 0x32}}, {3, {CtrlAlt, 0x33}}},
         TrayManager::HotkeyMap{{1, {CtrlAlt, 0x31}}, {2, {CtrlAlt, 0x32}}},
@@ -68,8 +69,8 @@ TEST_F(TrayHotkeyTest, EachPassUndoesThePreviousOneAndRegistersTheNewMap) {
          {{true, 1, 0x4003, 0x31}, {true, 2, 0x4003, 0x32}, {true, 3, 0x4003, 0x33}},
          {1, 3},
          {Warning(2)}},
-        {"refresh: only what registered is undone, a missing id stays unregistered",
-         {{false, 1, 0, 0}, {false, 3, 0, 0}, {true, 1, 0x4003, 0x31}, {true, 2, 0x4003, 0x32}},
+        {"refresh: a kept id stays, a dropped one is undone, a failed one is tried again",
+         {{false, 3, 0, 0}, {true, 2, 0x4003, 0x32}},
          {1},
          {Warning(2), Warning(2)}},
         {"refresh without a map undoes everything", {{false, 1, 0, 0}}, {}, {Warning(2), Warning(2)}},
@@ -88,6 +89,123 @@ TEST_F(TrayHotkeyTest, EachPassUndoesThePreviousOneAndRegistersTheNewMap) {
         });
     }
     RunThrough(tray, steps);
+}
+
+// Each row runs two passes: the first registers the map before, the second asks for the map
+// after. While the second asks, everything the first registered must still be in force.
+TEST_F(TrayHotkeyTest, APassChangesOnlyTheHotkeysWhoseSlotChangedAndKeepsTheRestThroughout) {
+    constexpr std::uint32_t CtrlShift = 0x0006;
+    using Map = TrayManager::HotkeyMap;
+    struct Row {
+        const char* name;
+        Map before;
+        std::optional<Map> after;
+        std::vector<Call> calls;  // of the second pass
+        std::vector<std::int32_t> registered;
+        std::vector<std::string> log;
+    };
+    const Map oneAndTwo = {{1, {CtrlAlt, 0x31}}, {2, {CtrlAlt, 0x32}}};
+    const std::vector<Row> rows = {
+        {"the same map: nothing is undone or done again", oneAndTwo, oneAndTwo, {}, {1, 2}, {}},
+        {"a slot added: only it registers",
+         oneAndTwo,
+         Map{{1, {CtrlAlt, 0x31}}, {2, {CtrlAlt, 0x32}}, {3, {CtrlAlt, 0x33}}},
+         {{true, 3, 0x4003, 0x33}},
+         {1, 2, 3},
+         {}},
+        {"a slot removed: only it is undone", oneAndTwo, Map{{1, {CtrlAlt, 0x31}}}, {{false, 2, 0, 0}}, {1}, {}},
+        {"a slot moved: the old one is undone, the new one registers",
+         oneAndTwo,
+         Map{{1, {CtrlAlt, 0x31}}, {4, {CtrlAlt, 0x34}}},
+         {{false, 2, 0, 0}, {true, 4, 0x4003, 0x34}},
+         {1, 4},
+         {}},
+        {"an id given another combination: it is undone, then registered anew",
+         oneAndTwo,
+         Map{{1, {CtrlAlt, 0x31}}, {2, {CtrlShift, 0x32}}},
+         {{false, 2, 0, 0}, {true, 2, 0x4006, 0x32}},
+         {1, 2},
+         {}},
+        {"two ids swapping combinations: both are freed before either registers",
+         oneAndTwo,
+         Map{{1, {CtrlAlt, 0x32}}, {2, {CtrlAlt, 0x31}}},
+         {{false, 1, 0, 0}, {false, 2, 0, 0}, {true, 1, 0x4003, 0x32}, {true, 2, 0x4003, 0x31}},
+         {1, 2},
+         {}},
+        {"a combination held elsewhere: tried and warned again at each pass",
+         Map{{1, {CtrlAlt, 0x31}}, {9, {CtrlAlt, 0x39}}},
+         Map{{1, {CtrlAlt, 0x31}}, {9, {CtrlAlt, 0x39}}},
+         {{true, 9, 0x4003, 0x39}},
+         {1},
+         {Warning(9), Warning(9)}},
+        {"the provider gives no map: everything is undone",
+         oneAndTwo,
+         std::nullopt,
+         {{false, 1, 0, 0}, {false, 2, 0, 0}},
+         {},
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartCase();
+        Shell().HoldHotkeyElsewhere(CtrlAlt, 0x39);
+        std::size_t pass = 0;
+        std::vector<std::int32_t> heldWhileAsked;
+        TrayCallbacks callbacks;
+        callbacks.Hotkeys = [&]() -> std::optional<TrayManager::HotkeyMap> {
+            if (pass++ == 0) return row.before;
+            heldWhileAsked = HeldIds();
+            return row.after;
+        };
+        TrayManager tray = callbacks.MakeTray();
+        std::vector<std::int32_t> registeredFirst, held;
+        std::vector<Call> calls;
+
+        RunThrough(tray, {[&] {
+                              registeredFirst = tray.RegisteredHotkeyIds();
+                              Shell().ClearRecords();
+                              Shell().Post(TrayManager::WM_APP_REFRESH_HOTKEYS);
+                          },
+                          [&] {
+                              calls = HotkeyCalls();
+                              held = HeldIds();
+                          }});
+
+        EXPECT_EQ(2u, pass);
+        EXPECT_EQ(registeredFirst, heldWhileAsked);
+        EXPECT_EQ(row.calls, calls);
+        EXPECT_EQ(row.registered, tray.RegisteredHotkeyIds());
+        EXPECT_EQ(row.registered, held);
+        EXPECT_EQ(row.log, LogLines());
+    }
+}
+
+// The map is asked for before anything is undone, so a pass that cannot read it changes nothing.
+TEST_F(TrayHotkeyTest, AProviderThatFailsOnARefreshLeavesTheHotkeysInForce) {
+    std::size_t pass = 0;
+    TrayCallbacks callbacks;
+    callbacks.Hotkeys = [&]() -> std::optional<TrayManager::HotkeyMap> {
+        if (pass++ == 0) return TrayManager::HotkeyMap{{1, {CtrlAlt, 0x31}}, {2, {CtrlAlt, 0x32}}};
+        throw std::runtime_error("kaputt");
+    };
+    TrayManager tray = callbacks.MakeTray();
+    std::vector<Call> calls;
+    std::vector<std::int32_t> held;
+
+    RunThrough(tray, {[] {
+                          Shell().ClearRecords();
+                          Shell().Post(TrayManager::WM_APP_REFRESH_HOTKEYS);
+                      },
+                      [&] {
+                          calls = HotkeyCalls();
+                          held = HeldIds();
+                      }});
+
+    EXPECT_EQ(2u, pass);
+    EXPECT_EQ(std::vector<Call>{}, calls);
+    EXPECT_EQ((std::vector<std::int32_t>{1, 2}), held);
+    EXPECT_EQ((std::vector<std::int32_t>{1, 2}), tray.RegisteredHotkeyIds());
+    EXPECT_EQ(std::vector<std::string>{"[ERROR] Azione tray fallita :: runtime_error: kaputt"}, LogLines());
 }
 
 TEST_F(TrayHotkeyTest, WithoutAProviderNothingIsRegistered) {
@@ -136,7 +254,8 @@ TEST_F(TrayHotkeyTest, ARefreshRequestedFromAnotherThreadRunsAPassOnTheLoopThrea
     ASSERT_EQ(2u, passThreads.size());
     EXPECT_EQ(loopThread, passThreads[0]);
     EXPECT_EQ(loopThread, passThreads[1]);
-    EXPECT_EQ((std::vector<Call>{{true, 1, 0x4003, 0x31}, {false, 1, 0, 0}, {true, 1, 0x4003, 0x31}}), HotkeyCalls());
+    // The second pass found the same map: it keeps the registration.
+    EXPECT_EQ((std::vector<Call>{{true, 1, 0x4003, 0x31}}), HotkeyCalls());
 }
 
 TEST_F(TrayHotkeyTest, ABurstOfRefreshRequestsCostsAtMostTwoPassesAndRegistersTheLastMap) {
