@@ -14,7 +14,7 @@ void Program::ContinuousCaptureTick() {
         const std::string before = WorkspaceSignature::Compute(*workspace);
         Capture().Recapture(*workspace, settings);
         if (WorkspaceSignature::Compute(*workspace) == before) return;
-        Persistence().SaveWorkspace(*workspace);
+        if (!Persistence().SaveWorkspace(*workspace)) return;
         Log::Write("INFO", "Cattura continua: '" + workspace->Name.value_or("") + "' aggiornato (" +
                                std::to_string(workspace->Windows->size()) + " finestre).");
     } catch (...) {

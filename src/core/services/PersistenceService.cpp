@@ -126,14 +126,15 @@ std::vector<Workspace> PersistenceService::LoadAllWorkspaces() const {
     return workspaces;
 }
 
-void PersistenceService::SaveWorkspace(Workspace& workspace) const {
+bool PersistenceService::SaveWorkspace(Workspace& workspace) const {
     if (!AppPaths::IsValidWorkspaceId(workspace.Id)) {
         Log::Write("WARN", "Salvataggio rifiutato, id non valido: '" + workspace.Id.value_or("") + "'.");
-        return;
+        return false;
     }
     AppPaths::EnsureCreated();
     workspace.UpdatedUtc = DateTimeOffset::FromUtcTicks(Clock::UtcNowTicks());
     WriteAtomic(AppPaths::WorkspaceFile(*workspace.Id), AppJsonContext::SerializeWorkspace(workspace));
+    return true;
 }
 
 // The target only ever changes by one complete file taking its place; a tmp left by a
