@@ -1,5 +1,6 @@
 #include "core/logging/Log.h"
 #include "core/services/WorkspaceSignature.h"
+#include "core/text/Text.h"
 #include "tracker/Program.h"
 
 namespace quorvane {
@@ -15,8 +16,8 @@ void Program::ContinuousCaptureTick() {
         Capture().Recapture(*workspace, settings);
         if (WorkspaceSignature::Compute(*workspace) == before) return;
         if (!Persistence().SaveWorkspace(*workspace)) return;
-        Log::Write("INFO", "Cattura continua: '" + workspace->Name.value_or("") + "' aggiornato (" +
-                               std::to_string(workspace->Windows->size()) + " finestre).");
+        Log::Write("INFO", "Cattura continua: '" + Text::EscapeControls(workspace->Name.value_or("")) +
+                               "' aggiornato (" + std::to_string(workspace->Windows->size()) + " finestre).");
     } catch (...) {
         Log::Error("Cattura continua fallita", std::current_exception());
     }
