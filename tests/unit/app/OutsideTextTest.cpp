@@ -9,6 +9,7 @@
 #include "platform/sim/core/SimClock.h"
 #include "platform/sim/core/SimFileSystem.h"
 #include "platform/sim/tracker/SimConsoleHelper.h"
+#include "support/ControlBytes.h"
 #include "tracker/Program.h"
 #include "tracker/RestoreOnLogin.h"
 #include "unit/app/AppTest.h"
@@ -72,18 +73,6 @@ protected:
         while (LinesOf(LogText()).size() < count && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-    }
-
-    // The values of the control bytes left in the lines of the text; empty when none.
-    static std::string RawControls(const std::string& text) {
-        std::string found;
-        for (const std::string& line : LinesOf(text)) {
-            for (const char c : line) {
-                const auto byte = static_cast<unsigned char>(c);
-                if (byte < 0x20 || byte == 0x7F) found += std::to_string(byte) + " ";
-            }
-        }
-        return found;
     }
 };
 
@@ -286,8 +275,8 @@ TEST_F(OutsideTextTest, EverySiteWritesOneLinePerMessageAndShowsControlsAsEscape
             const std::string output = console.Text(Stream::Output) + console.Text(Stream::Error);
             EXPECT_EQ(site.logLines, LinesOf(log).size()) << log;
             EXPECT_EQ(site.consoleLines, LinesOf(output).size()) << output;
-            EXPECT_EQ("", RawControls(log));
-            EXPECT_EQ("", RawControls(output));
+            EXPECT_EQ("", ControlBytes(LinesOf(log)));
+            EXPECT_EQ("", ControlBytes(LinesOf(output)));
             EXPECT_NE(std::string::npos, (log + output).find(value.shown)) << log << output;
         }
     }
