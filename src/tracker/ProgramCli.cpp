@@ -35,8 +35,8 @@ std::string DefaultCaptureName() { return "CLI " + DateTimeText::ToTheMinute(Clo
 
 int List() {
     for (const Workspace& workspace : Program::Persistence().LoadAllWorkspaces()) {
-        Print("{0}  {1}  ({2} finestre)",
-              {workspace.Id.value_or(""), workspace.Name.value_or(""), WindowCount(workspace)});
+        Print("{0}  {1}  ({2} finestre)", {Text::EscapeControls(workspace.Id.value_or("")),
+                                           Text::EscapeControls(workspace.Name.value_or("")), WindowCount(workspace)});
     }
     return ExitOk;
 }
@@ -46,7 +46,8 @@ int Capture(const std::vector<std::string>& args) {
     const AppSettings settings = Program::Persistence().LoadSettings();
     Workspace workspace = Program::Capture().CaptureNew(name, settings);
     Program::Persistence().SaveWorkspace(workspace);
-    Print("Catturato '{0}' -> {1} ({2} finestre)", {name, workspace.Id.value_or(""), WindowCount(workspace)});
+    Print("Catturato '{0}' -> {1} ({2} finestre)",
+          {Text::EscapeControls(name), workspace.Id.value_or(""), WindowCount(workspace)});
     return ExitOk;
 }
 
@@ -61,13 +62,13 @@ int Restore(const std::vector<std::string>& args, bool dryRun) {
     }
     const std::optional<Workspace> workspace = Program::Persistence().LoadWorkspace(id);
     if (!workspace) {
-        Print("Workspace '{0}' non trovato.", {id});
+        Print("Workspace '{0}' non trovato.", {Text::EscapeControls(id)});
         return ExitWorkspaceNotFound;
     }
     const AppSettings settings = Program::Persistence().LoadSettings();
     const RestoreReport report = Program::Restore().Restore(*workspace, &settings, dryRun);
     Print("Restore '{0}' (dryRun={1}): {2}",
-          {workspace->Name.value_or(""), Strings::BoolText(dryRun), report.ToString()});
+          {Text::EscapeControls(workspace->Name.value_or("")), Strings::BoolText(dryRun), report.ToString()});
     return ExitOk;
 }
 
@@ -107,7 +108,7 @@ std::string FailureText(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& exception) {
-        return exception.what();
+        return Text::EscapeControls(exception.what());
     } catch (...) {
         return {};
     }
@@ -124,9 +125,10 @@ int Program::RunCli(const std::vector<std::string>& args) {
         return Dispatch(command, args, dryRun);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        Log::Error("Comando fallito: " + command, failure);
+        const std::string shownCommand = Text::EscapeControls(command);
+        Log::Error("Comando fallito: " + shownCommand, failure);
         ConsoleHelper::WriteErrorLine(
-            Strings::Format(Strings::T("Comando {0} fallito: {1}"), {command, FailureText(failure)}));
+            Strings::Format(Strings::T("Comando {0} fallito: {1}"), {shownCommand, FailureText(failure)}));
         return ExitFailed;
     }
 }

@@ -1,5 +1,6 @@
 #include "core/logging/Log.h"
 #include "core/services/WorkspaceSignature.h"
+#include "core/text/Text.h"
 #include "tracker/Program.h"
 
 namespace quorvane {
@@ -14,9 +15,9 @@ void Program::ContinuousCaptureTick() {
         const std::string before = WorkspaceSignature::Compute(*workspace);
         Capture().Recapture(*workspace, settings);
         if (WorkspaceSignature::Compute(*workspace) == before) return;
-        Persistence().SaveWorkspace(*workspace);
-        Log::Write("INFO", "Cattura continua: '" + workspace->Name.value_or("") + "' aggiornato (" +
-                               std::to_string(workspace->Windows->size()) + " finestre).");
+        if (!Persistence().SaveWorkspace(*workspace)) return;
+        Log::Write("INFO", "Cattura continua: '" + Text::EscapeControls(workspace->Name.value_or("")) +
+                               "' aggiornato (" + std::to_string(workspace->Windows->size()) + " finestre).");
     } catch (...) {
         Log::Error("Cattura continua fallita", std::current_exception());
     }

@@ -95,7 +95,7 @@ void Program::OpenEditor() {
         AllowSetForegroundWindow(ShellExecution::ASFW_ANY);
         const ShellStartResult started = ShellExecution::Start(*path, "", "");
         if (!started.Started) throw Win32Exception(started.ErrorCode, started.ErrorMessage);
-        Log::Write("INFO", "Editor avviato: " + *path);
+        Log::Write("INFO", "Editor avviato: " + Text::EscapeControls(*path));
     } catch (...) {
         Log::Error("Apertura editor fallita", std::current_exception());
     }

@@ -3,6 +3,7 @@
 #include "core/logging/Log.h"
 #include "core/platform/FileSystem.h"
 #include "core/services/AppPaths.h"
+#include "core/text/Text.h"
 #include "tracker/FolderWatcher.h"
 #include "tracker/Program.h"
 #include "tracker/TrayManager.h"
@@ -31,8 +32,8 @@ void Program::OnHotkey(std::int32_t id) {
     auto workspaces = Persistence().LoadAllWorkspaces();
     for (Workspace& workspace : workspaces) {
         if (workspace.HotkeySlot != id) continue;
-        Log::Write("INFO",
-                   "Hotkey Ctrl+Alt+" + std::to_string(id) + " → ripristino '" + workspace.Name.value_or("") + "'.");
+        Log::Write("INFO", "Hotkey Ctrl+Alt+" + std::to_string(id) + " → ripristino '" +
+                               Text::EscapeControls(workspace.Name.value_or("")) + "'.");
         auto settings = std::make_shared<AppSettings>(Persistence().LoadSettings());
         auto chosen = std::make_shared<Workspace>(std::move(workspace));
         StartBackgroundThread("", [chosen, settings] { Restore().Restore(*chosen, settings.get(), false); });

@@ -86,7 +86,7 @@ void Program::CaptureNow() {
 void Program::RestoreById(const std::string& id) {
     auto workspace = Persistence().LoadWorkspace(id);
     if (!workspace) {
-        Log::Write("WARN", "Workspace " + id + " non trovato.");
+        Log::Write("WARN", "Workspace " + Text::EscapeControls(id) + " non trovato.");
         return;
     }
     auto settings = std::make_shared<const AppSettings>(Persistence().LoadSettings());

@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "core/logging/Log.h"
+#include "core/text/Text.h"
 #include "tracker/Program.h"
 
 namespace quorvane {
@@ -24,7 +25,8 @@ void Program::OnMonitorChanged() {
         const std::string live = MonitorService::Signature(Monitors().GetMonitors());
         auto workspaces = Persistence().LoadAllWorkspaces();
         if (auto chosen = NewestForMonitorSet(workspaces, live)) {
-            Log::Write("INFO", "Auto-switch monitor → workspace '" + chosen->Name.value_or("") + "'.");
+            Log::Write("INFO",
+                       "Auto-switch monitor → workspace '" + Text::EscapeControls(chosen->Name.value_or("")) + "'.");
             settings.ActiveWorkspaceId = chosen->Id;
             Persistence().SaveSettings(settings);
             Restore().Restore(*chosen, &settings, false);

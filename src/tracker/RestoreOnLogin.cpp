@@ -3,6 +3,7 @@
 #include "core/interop/NativeMethods.h"
 #include "core/logging/Log.h"
 #include "core/platform/Clock.h"
+#include "core/text/Text.h"
 
 namespace quorvane {
 
@@ -13,12 +14,13 @@ void RestoreOnLogin::RunIfConfigured(const AppSettings& settings) const {
     // Read before the wait: the restore uses this content even if the file changes meanwhile.
     const auto workspace = persistence_.LoadWorkspace(id);
     if (!workspace) {
-        Log::Write("WARN", "Workspace attivo " + *id + " non trovato per auto-restore.");
+        Log::Write("WARN", "Workspace attivo " + Text::EscapeControls(*id) + " non trovato per auto-restore.");
         return;
     }
     WaitForShell();
     Clock::SleepMilliseconds(PauseMilliseconds);
-    Log::Write("INFO", "Auto-restore al login del workspace '" + workspace->Name.value_or("") + "'.");
+    Log::Write("INFO",
+               "Auto-restore al login del workspace '" + Text::EscapeControls(workspace->Name.value_or("")) + "'.");
     restore_.Restore(*workspace, &settings, false);
 }
 

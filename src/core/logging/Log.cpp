@@ -12,6 +12,7 @@
 #include "core/platform/Clock.h"
 #include "core/platform/FileSystem.h"
 #include "core/text/PathText.h"
+#include "core/text/Text.h"
 
 namespace quorvane {
 
@@ -82,7 +83,8 @@ void Log::Error(std::string_view message, const std::exception& exception) {
         text += " :: ";
         text += TypeName(exception);
         text += ": ";
-        text += exception.what();
+        // The message may carry outside text, a path or a name, that must not forge a line.
+        text += Text::EscapeControls(exception.what());
         Write("ERROR", text);
     } catch (...) {
     }

@@ -15,7 +15,8 @@ public:
     static void Init(const std::string& path);
     // Appends one line; never fails towards the caller.
     static void Write(std::string_view level, std::string_view message);
-    // message + " :: " + the exception's class without namespace + ": " + its message.
+    // message + " :: " + the exception's class without namespace + ": " + its message, with
+    // the message's control characters escaped.
     static void Error(std::string_view message, const std::exception& exception);
     // For handlers that catch everything.
     static void Error(std::string_view message, const std::exception_ptr& exception);

@@ -91,7 +91,7 @@ void PersistenceService::SaveSettings(const AppSettings& settings) const {
 
 std::optional<Workspace> PersistenceService::LoadWorkspace(const OptString& id) const {
     if (!AppPaths::IsValidWorkspaceId(id)) {
-        Log::Write("WARN", "Id di workspace rifiutato: '" + id.value_or("") + "'.");
+        Log::Write("WARN", "Id di workspace rifiutato: '" + Text::EscapeControls(id.value_or("")) + "'.");
         return std::nullopt;
     }
     const std::string path = AppPaths::WorkspaceFile(*id);
@@ -118,7 +118,7 @@ std::vector<Workspace> PersistenceService::LoadAllWorkspaces() const {
     std::vector<FileOutcome> outcomes = ReadAll(paths);
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (outcomes[i].Failure) {
-            Log::Error("Workspace illeggibile: " + paths[i], outcomes[i].Failure);
+            Log::Error("Workspace illeggibile: " + Text::EscapeControls(paths[i]), outcomes[i].Failure);
         } else if (outcomes[i].Read) {
             workspaces.push_back(std::move(*outcomes[i].Read));
         }
@@ -126,14 +126,16 @@ std::vector<Workspace> PersistenceService::LoadAllWorkspaces() const {
     return workspaces;
 }
 
-void PersistenceService::SaveWorkspace(Workspace& workspace) const {
+bool PersistenceService::SaveWorkspace(Workspace& workspace) const {
     if (!AppPaths::IsValidWorkspaceId(workspace.Id)) {
-        Log::Write("WARN", "Salvataggio rifiutato, id non valido: '" + workspace.Id.value_or("") + "'.");
-        return;
+        Log::Write("WARN",
+                   "Salvataggio rifiutato, id non valido: '" + Text::EscapeControls(workspace.Id.value_or("")) + "'.");
+        return false;
     }
     AppPaths::EnsureCreated();
     workspace.UpdatedUtc = DateTimeOffset::FromUtcTicks(Clock::UtcNowTicks());
     WriteAtomic(AppPaths::WorkspaceFile(*workspace.Id), AppJsonContext::SerializeWorkspace(workspace));
+    return true;
 }
 
 // The target only ever changes by one complete file taking its place; a tmp left by a

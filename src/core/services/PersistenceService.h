@@ -18,8 +18,9 @@ public:
     std::optional<Workspace> LoadWorkspace(const OptString& id) const;
     // Fails only when the "workspaces" folder exists and cannot be listed.
     std::vector<Workspace> LoadAllWorkspaces() const;
-    // Refuses an invalid id with a WARN line; sets UpdatedUtc on the given object.
-    void SaveWorkspace(Workspace& workspace) const;
+    // Refuses an invalid id with a WARN line and answers false, writing nothing; otherwise
+    // sets UpdatedUtc on the given object, writes it and answers true.
+    bool SaveWorkspace(Workspace& workspace) const;
 
     static std::string SettingsFile();
 

@@ -41,7 +41,7 @@ std::optional<std::int32_t> ProcessLauncher::Launch(const LaunchInfo& launch) co
         return byPath ? LaunchExe(launch) : LaunchAumid(*launch.Aumid);
     } catch (...) {
         const std::string target = launch.ExePath ? *launch.ExePath : launch.Aumid.value_or("");
-        Log::Error(std::string("Lancio fallito (") + TypeName(launch.Type) + ": " + target + ")",
+        Log::Error(std::string("Lancio fallito (") + TypeName(launch.Type) + ": " + Text::EscapeControls(target) + ")",
                    std::current_exception());
         return std::nullopt;
     }
@@ -50,11 +50,12 @@ std::optional<std::int32_t> ProcessLauncher::Launch(const LaunchInfo& launch) co
 std::optional<std::int32_t> ProcessLauncher::LaunchExe(const LaunchInfo& launch) {
     const std::string path = launch.ExePath.value_or("");
     if (!Text::EndsWithIgnoreCase(path, ".exe") || !FileSystem::FileExists(path)) {
-        Log::Write("WARN", "Lancio rifiutato, non è un eseguibile esistente: " + path);
+        Log::Write("WARN", "Lancio rifiutato, non è un eseguibile esistente: " + Text::EscapeControls(path));
         return std::nullopt;
     }
     // Arguments stored in a workspace file could make a trusted program do anything.
-    if (HasText(launch.Args)) Log::Write("WARN", "Argomenti presenti nella sessione e ignorati per sicurezza: " + path);
+    if (HasText(launch.Args))
+        Log::Write("WARN", "Argomenti presenti nella sessione e ignorati per sicurezza: " + Text::EscapeControls(path));
     const std::string folder =
         HasText(launch.WorkingDir) ? *launch.WorkingDir : std::string(PathText::FolderPart(path));
     const auto processId = StartThroughShell(path, "", folder);
@@ -66,7 +67,7 @@ std::optional<std::int32_t> ProcessLauncher::LaunchAumid(const std::string& aumi
     // The id goes into explorer's argument string: the accepted characters hold no quote,
     // blank or separator that could add an argument or name another target.
     if (!IsPlausibleAumid(aumid)) {
-        Log::Write("WARN", "AUMID rifiutato perché malformato: " + aumid);
+        Log::Write("WARN", "AUMID rifiutato perché malformato: " + Text::EscapeControls(aumid));
         return std::nullopt;
     }
     StartThroughShell("explorer.exe", "shell:AppsFolder\\" + aumid, "");

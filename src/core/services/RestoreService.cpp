@@ -86,7 +86,7 @@ struct RestoreRun {
 
     void Reuse(const MatchResult& match, const std::string& exe) const {
         const HWND window = match.Match()->Hwnd;
-        Log::Write("INFO", "RIUSO hwnd 0x" + HexUpper(window) + " per " + exe + " (score " +
+        Log::Write("INFO", "RIUSO hwnd 0x" + HexUpper(window) + " per " + Text::EscapeControls(exe) + " (score " +
                                RestoreService::FormatScore(match.Score()) + ")");
         if (dryRun) return;
         if (service.PlaceWindow(window, *match.Entry(), monitors)) {
@@ -98,18 +98,20 @@ struct RestoreRun {
 
     void StartOrSkip(const WindowEntry& entry, const std::string& exe) const {
         if (noRelaunch.Contains(exe)) {
-            Log::Write("INFO", "SALTATA (no-relaunch): " + exe + " non aperta, evito il doppione");
+            Log::Write("INFO",
+                       "SALTATA (no-relaunch): " + Text::EscapeControls(exe) + " non aperta, evito il doppione");
             ++report.Skipped;
             return;
         }
         const LaunchInfo& launch = Required(entry.Launch, "Launch");
         if (!RestoreService::IsLaunchTargetAvailable(launch)) {
             const std::string target = launch.ExePath ? *launch.ExePath : launch.Aumid.value_or("");
-            Log::Write("INFO", "SALTATA (app non installata): " + exe + " → " + target);
+            Log::Write("INFO", "SALTATA (app non installata): " + Text::EscapeControls(exe) + " → " +
+                                   Text::EscapeControls(target));
             ++report.Skipped;
             return;
         }
-        Log::Write("INFO", "LANCIO " + exe + " (" + TypeName(launch.Type) + ")");
+        Log::Write("INFO", "LANCIO " + Text::EscapeControls(exe) + " (" + TypeName(launch.Type) + ")");
         if (dryRun) return;
         if (service.LaunchAndPlace(entry, monitors)) {
             ++report.Launched;
@@ -129,7 +131,7 @@ struct RestoreRun {
             }
         } catch (...) {
             ++report.Failed;
-            Log::Error("Restore voce " + exe + " fallito", std::current_exception());
+            Log::Error("Restore voce " + Text::EscapeControls(exe) + " fallito", std::current_exception());
         }
     }
 };
@@ -147,7 +149,8 @@ RestoreReport RestoreService::Restore(const Workspace& workspace, const AppSetti
     const RestoreRun run{*this, monitors, noRelaunch, dryRun, report};
     for (const MatchResult& match : matches) run.HandleGuarded(match);
 
-    Log::Write("INFO", "Restore '" + workspace.Name.value_or("") + "' completato: " + report.ToString());
+    Log::Write("INFO",
+               "Restore '" + Text::EscapeControls(workspace.Name.value_or("")) + "' completato: " + report.ToString());
     return report;
 }
 
@@ -180,7 +183,7 @@ bool RestoreService::LaunchAndPlace(const WindowEntry& entry, const MonitorList&
             }
         }
     }
-    Log::Write("WARN", "Finestra di " + exe + " non comparsa entro il timeout.");
+    Log::Write("WARN", "Finestra di " + Text::EscapeControls(exe) + " non comparsa entro il timeout.");
     return false;
 }
 

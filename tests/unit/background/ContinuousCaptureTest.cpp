@@ -140,6 +140,20 @@ TEST_F(ContinuousCaptureTest, AFailingSaveIsLoggedAndTheNextTickTriesAgain) {
     EXPECT_EQ(1u, LogLinesWith("Cattura continua: 'Desk' aggiornato").size());
 }
 
+// The file is read by the active id, but saved under the id it holds itself.
+TEST_F(ContinuousCaptureTest, AnIdInTheFileThatTheSaveRefusesLogsOnlyTheRefusal) {
+    Workspace stored = Stored();
+    stored.Id = "not valid!";
+    FileSystem::WriteAllBytes(AppPaths::WorkspaceFile(id_), AppJsonContext::SerializeWorkspace(stored));
+    const std::string textBefore = StoredText();
+    SimDesktop::Instance().UpdateWindow(editor_, [](SimWindow& w) { w.Title = "Renamed"; });
+
+    Tick();
+
+    EXPECT_EQ(std::vector<std::string>{"[WARN] Salvataggio rifiutato, id non valido: 'not valid!'."}, LogLines());
+    EXPECT_EQ(textBefore, StoredText());
+}
+
 TEST_F(ContinuousCaptureTest, ADocumentWithoutWindowListIsLoggedEveryTick) {
     FileSystem::WriteAllBytes(AppPaths::WorkspaceFile(id_), R"({"id": ")" + id_ + R"(", "windows": null})");
     Tick();

@@ -6,6 +6,7 @@
 
 #include "core/Exceptions.h"
 #include "core/logging/Log.h"
+#include "core/models/AppJsonContext.h"
 #include "core/platform/FileSystem.h"
 #include "platform/sim/core/SimClock.h"
 #include "platform/sim/core/SimFileSystem.h"
@@ -188,6 +189,39 @@ TEST_F(LogTest, ErrorNamesTheExceptionClassWithoutNamespaceOrTemplateArguments) 
         ASSERT_EQ(1u, lines.size());
         EXPECT_NE(std::string::npos, lines[0].find(" [ERROR] "));
         EXPECT_EQ(row.expected, MessagePart(lines[0]));
+    }
+}
+
+// The exception's message may carry a path or a name from outside; the message the program
+// gives stays as it is.
+TEST_F(LogTest, ErrorShowsControlCharactersOfTheExceptionsMessageAsEscapes) {
+    std::string refusal;
+    try {
+        AppJsonContext::DeserializeWorkspace("{\"a\\u000Ab\": [1,]}");
+    } catch (const JsonException& e) {
+        refusal = e.what();
+    }
+    ASSERT_NE("", refusal);
+    struct Row {
+        const char* name;
+        std::string message;
+        std::string exceptionMessage;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"a forged line", "Lettura", "x\r\n2026-01-01 00:00:00.000 [INFO] FORGED",
+         "Lettura :: IOException: x\\u000D\\u000A2026-01-01 00:00:00.000 [INFO] FORGED"},
+        {"ESC, BEL and DEL", "Lettura", "b\033c\ad\177", "Lettura :: IOException: b\\u001Bc\\u0007d\\u007F"},
+        {"non-ASCII text", "Lettura", "Città ☕", "Lettura :: IOException: Città ☕"},
+        {"a reader's refusal, already escaped", "Lettura", refusal, "Lettura :: IOException: " + refusal},
+        {"the program's own message", "due\nrighe", "x", "due\nrighe :: IOException: x"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RemoveRoot();
+        StartLog();
+        Log::Error(row.message, IOException(row.exceptionMessage));
+        EXPECT_EQ(row.expected + "\r\n", LogText().substr(LogText().find("] ") + 2));
     }
 }
 

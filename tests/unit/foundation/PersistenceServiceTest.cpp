@@ -275,8 +275,10 @@ TEST_F(PersistenceServiceTest, SavingWithAnInvalidIdWarnsAndWritesNothing) {
         workspace.Id = row.id;
         const DateTimeOffset before = workspace.UpdatedUtc;
 
-        EXPECT_NO_THROW(service.SaveWorkspace(workspace));
+        bool written = true;
+        EXPECT_NO_THROW(written = service.SaveWorkspace(workspace));
 
+        EXPECT_FALSE(written);
         EXPECT_EQ(before.UtcTicks(), workspace.UpdatedUtc.UtcTicks());
         EXPECT_FALSE(FileSystem::DirectoryExists(AppPaths::WorkspacesFolder()));
         EXPECT_EQ(std::vector<std::string>{row.expectedLine}, LogLines());
@@ -287,7 +289,7 @@ TEST_F(PersistenceServiceTest, SavingStampsTheTimeAndLeavesNoTemporaryFile) {
     const DateTimeOffset now = DateTimeOffset::FromUtcTicks(638'725'410'123'450'000);
     const SimClock::VirtualTime time(now);
     Workspace workspace = MakeWorkspace("abc", "First");
-    service.SaveWorkspace(workspace);
+    EXPECT_TRUE(service.SaveWorkspace(workspace));
     workspace.Name = "Second";
     SimClock::Advance(1500);
     service.SaveWorkspace(workspace);

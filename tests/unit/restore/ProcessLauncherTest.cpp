@@ -65,12 +65,15 @@ TEST_F(ProcessLauncherTest, RefusesWhatIsNoExistingExecutable) {
     struct Row {
         const char* name;
         std::function<std::string()> path;
+        // What the line shows of the path, where that is not the path itself.
+        std::function<std::string()> shown = nullptr;
     };
     const std::vector<Row> rows = {
         {"a batch file", [] { return MakeFile("run.bat"); }},
         {"a shortcut", [] { return MakeFile("App.lnk"); }},
         {"a blank after the suffix", [] { return MakeFile("app.exe "); }},
-        {"a batch file before a NUL", [] { return MakeFile("run.bat") + std::string(1, '\0') + ".exe"; }},
+        {"a batch file before a NUL", [] { return MakeFile("run.bat") + std::string(1, '\0') + ".exe"; },
+         [] { return FileSystem::Join(AppsFolder(), "run.bat") + "\\u0000.exe"; }},
         {"a missing file", [] { return MissingFile("gone.exe"); }},
         {"a folder",
          [] {
@@ -86,7 +89,8 @@ TEST_F(ProcessLauncherTest, RefusesWhatIsNoExistingExecutable) {
         launch.ExePath = row.path();
 
         EXPECT_EQ(std::nullopt, launcher_.Launch(launch));
-        EXPECT_EQ(Lines{"[WARN] Lancio rifiutato, non è un eseguibile esistente: " + *launch.ExePath}, LogLines());
+        const std::string shown = row.shown ? row.shown() : *launch.ExePath;
+        EXPECT_EQ(Lines{"[WARN] Lancio rifiutato, non è un eseguibile esistente: " + shown}, LogLines());
         EXPECT_EQ(Lines{}, CallTexts());
     }
 }

@@ -69,7 +69,8 @@ TEST_F(RestoreServiceTest, ALaunchPathHoldingNulIsSkippedAsNotInstalled) {
 
     const RestoreReport report = service_.Restore(MakeWorkspace({entry}), nullptr, false);
 
-    EXPECT_EQ((Lines{"[INFO] SALTATA (app non installata): evil.exe → " + disguised,
+    EXPECT_EQ((Lines{"[INFO] SALTATA (app non installata): evil.exe → " + FileSystem::Join(AppsFolder(), "evil.bat") +
+                         "\\u0000.exe",
                      "[INFO] Restore 'Desk' completato: riposizionate=0 lanciate=0 saltate=1 fallite=0"}),
               LogLines());
     EXPECT_EQ((Counts{0, 0, 1, 0}), CountsOf(report));

@@ -11,6 +11,7 @@
 #include "core/models/AppJsonContext.h"
 #include "core/services/AppPaths.h"
 #include "core/text/Text.h"
+#include "support/ControlBytes.h"
 #include "support/win/ChildProcess.h"
 #include "support/win/FixtureProcess.h"
 #include "support/win/TestWindows.h"
@@ -407,6 +408,61 @@ TEST_F(TrackerCliTest, RestoreWithoutAWorkspaceExitsWithOneOrTwo) {
         EXPECT_EQ(outcome.Errors, Lines{});
     }
     EXPECT_NE(LogText().find("[WARN] Id di workspace rifiutato: ''."), std::string::npos);
+}
+
+// A workspace whose name and paths, and settings whose active id, hold a forged line, NUL,
+// ESC and BEL; the same without the NUL, which no command line carries, as a capture name.
+TEST_F(TrackerCliTest, OutsideTextCannotForgeALogLineNorPutControlsOnTheConsole) {
+    const std::string forged = "Sala\r\n2026-01-01 00:00:00.000 [INFO] FORGED \x1B[31m\a";
+    const std::string withNul = forged + std::string(1, '\0');
+    const std::string shownForged = "Sala\\u000D\\u000A2026-01-01 00:00:00.000 [INFO] FORGED \\u001B[31m\\u0007";
+    const std::string shownWithNul = shownForged + "\\u0000";
+    auto entry = std::make_shared<WindowEntry>();
+    entry->MatchKey->ExeName = withNul + ".exe";
+    entry->MatchKey->ExePath = "C:\\" + withNul + "\\app.exe";
+    entry->Launch->ExePath = entry->MatchKey->ExePath;
+    entry->Placement->NormalRectInMonitor = RectModel(0, 0, 400, 300);
+    Workspace workspace;
+    workspace.Id = "ostile";
+    workspace.Name = withNul;
+    workspace.Windows = std::vector<std::shared_ptr<WindowEntry>>{entry};
+    WriteFile(Workspaces() / L"ostile.json", AppJsonContext::SerializeWorkspace(workspace));
+    AppSettings settings = ItalianSettings();
+    settings.ActiveWorkspaceId = withNul;
+    WriteSettings(settings);
+
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        DWORD expectedExitCode;
+        std::string expectedOutputStart;
+    };
+    const std::vector<Row> rows = {
+        {"list", {"--list"}, 0, "ostile  " + shownWithNul + "  (1 finestre)"},
+        {"restore", {"--restore", "ostile"}, 0, "Restore '" + shownWithNul + "' (dryRun=False): "},
+        {"dry run", {"--restore", "ostile", "--dry-run"}, 0, "Restore '" + shownWithNul + "' (dryRun=True): "},
+        {"active", {"--restore", "active"}, 1, "Workspace '" + shownWithNul + "' non trovato."},
+        {"capture", {"--capture", forged}, 0, "Catturato '" + shownForged + "' -> "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TrackerOutcome outcome = Tracker(row.args);
+        EXPECT_EQ(outcome.ExitCode, row.expectedExitCode);
+        EXPECT_EQ(outcome.Output.size(), 1u);
+        const std::string first = outcome.Output.empty() ? std::string() : outcome.Output[0];
+        EXPECT_EQ(first.rfind(row.expectedOutputStart, 0), 0u) << first;
+        EXPECT_EQ(ControlBytes(outcome.Output), "");
+        EXPECT_EQ(outcome.Errors, Lines{});
+    }
+
+    const std::string skipped =
+        "[INFO] SALTATA (app non installata): " + shownWithNul + ".exe → C:\\" + shownWithNul + "\\app.exe";
+    const std::string restored =
+        "[INFO] Restore '" + shownWithNul + "' completato: riposizionate=0 lanciate=0 saltate=1 fallite=0";
+    const std::string log = LogText();
+    EXPECT_EQ(LogLevelLines(log), (Lines{skipped, restored, skipped, restored,
+                                         "[WARN] Id di workspace rifiutato: '" + shownWithNul + "'."}));
+    EXPECT_EQ(ControlBytes(CrLfLines(log)), "");
 }
 
 TEST_F(TrackerCliTest, EnableAutostartSetsTheFlagWhenWineRefusesTheTask) {

@@ -231,9 +231,10 @@ TEST_F(RestoreWineTest, APathHoldingNulStartsNothingThatStandsBeforeIt) {
     EXPECT_EQ(0, report.Failed);
     EXPECT_EQ(std::nullopt, launched);
     EXPECT_FALSE(shell.Started);
-    EXPECT_EQ((Lines{"[INFO] SALTATA (app non installata): evil.exe → " + disguised,
+    const std::string shown = script + "\\u0000.exe";
+    EXPECT_EQ((Lines{"[INFO] SALTATA (app non installata): evil.exe → " + shown,
                      "[INFO] Restore 'Wine' completato: riposizionate=0 lanciate=0 saltate=1 fallite=0",
-                     "[WARN] Lancio rifiutato, non è un eseguibile esistente: " + disguised}),
+                     "[WARN] Lancio rifiutato, non è un eseguibile esistente: " + shown}),
               LogLines());
     // Started by its own name, the batch file runs; once its line is there, a start of it
     // by any call above would have left a line as well.
