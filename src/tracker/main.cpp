@@ -32,7 +32,7 @@ int RunProgram() {
     } catch (const std::exception& failure) {
         using quorvane::ConsoleHelper;
         ConsoleHelper::AttachConsole(ATTACH_PARENT_PROCESS);
-        ConsoleHelper::WriteErrorLine(std::string("Avvio fallito: ") + failure.what());
+        ConsoleHelper::WriteErrorLine("Avvio fallito: " + quorvane::Text::EscapeControls(failure.what()));
         return 3;
     }
 }

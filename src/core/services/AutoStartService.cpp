@@ -21,8 +21,9 @@ bool RunTool(const std::string& tool, const std::string& arguments, bool quiet, 
         const ToolRunResult result = ToolRunner::Run(tool, arguments);
         if (!result.Started) throw Win32Exception(result.ErrorCode, result.ErrorMessage);
         if (result.ExitCode != 0 && warnOnExit && !quiet) {
-            Log::Write("WARN", "schtasks " + arguments + " -> exit " + std::to_string(result.ExitCode) + ": " +
-                                   std::string(Text::TrimUnicodeWhiteSpace(result.StandardError)));
+            Log::Write("WARN", "schtasks " + Text::EscapeControls(arguments) + " -> exit " +
+                                   std::to_string(result.ExitCode) + ": " +
+                                   Text::EscapeControls(Text::TrimUnicodeWhiteSpace(result.StandardError)));
         }
         return result.ExitCode == 0;
     } catch (...) {

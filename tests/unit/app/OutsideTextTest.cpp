@@ -8,6 +8,7 @@
 #include "core/platform/FileSystem.h"
 #include "platform/sim/core/SimClock.h"
 #include "platform/sim/core/SimFileSystem.h"
+#include "platform/sim/core/SimToolRunner.h"
 #include "platform/sim/tracker/SimConsoleHelper.h"
 #include "support/ControlBytes.h"
 #include "tracker/Program.h"
@@ -218,6 +219,15 @@ TEST_F(OutsideTextTest, EverySiteWritesOneLinePerMessageAndShowsControlsAsEscape
              Program::OnMonitorChanged();
          }},
         {"menu restore of a refused id", 2, 0, false, [](const std::string& v) { Program::RestoreById(v); }},
+        {"task creation that the tool refuses", 1, 0, false,
+         [](const std::string& v) {
+             SimToolOutcome refused;
+             refused.ExitCode = 1;
+             refused.StandardError = "ERRORE: " + v + "\r\n";
+             SimToolRunner::Scope tools;
+             tools.Script("schtasks.exe", refused);
+             Program::AutoStart().EnableLogonTask("C:\\Quorvane\\Quorvane.Tracker.exe");
+         }},
         {"editor start", 1, 0, true,
          [](const std::string& v) {
              const std::string tree = FileSystem::Join(AppPaths::Root(), "tree");
