@@ -101,6 +101,8 @@ bool IsPlainPathName(std::string_view name) {
 
 // The error text reaches the log as one line of C text, so a name's control characters
 // (C0, DEL and C1) are shown as escapes: a NUL would end the line and a line feed split it.
+// An apostrophe and a backslash take a backslash before them, so that no name reads as the
+// end of its brackets or as one of those escapes.
 void AppendPathName(std::string& path, std::string_view name) {
     for (std::size_t i = 0; i < name.size(); ++i) {
         auto unit = static_cast<unsigned char>(name[i]);
@@ -108,6 +110,9 @@ void AppendPathName(std::string& path, std::string_view name) {
         if (c1) unit = static_cast<unsigned char>(name[++i]);
         if (unit < 0x20 || unit == 0x7F || c1) {
             Utf16Units::AppendEscape(path, unit);
+        } else if (unit == '\'' || unit == '\\') {
+            path += '\\';
+            path += static_cast<char>(unit);
         } else {
             path += static_cast<char>(unit);
         }

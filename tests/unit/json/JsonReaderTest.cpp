@@ -628,8 +628,8 @@ TEST(JsonReader, NamesTheMemberWhoseNameIsRefused) {
 }
 
 // The log appends the error text as C text, one line per entry: a name in the path must
-// neither end it nor break it.
-TEST(JsonReader, ShowsControlCharactersOfANameInThePathAsEscapes) {
+// neither end it nor break it, nor read as another path.
+TEST(JsonReader, ShowsControlCharactersApostrophesAndBackslashesOfANameInThePathAsEscapes) {
     struct Row {
         const char* name;
         std::string rawName;
@@ -645,6 +645,10 @@ TEST(JsonReader, ShowsControlCharactersOfANameInThePathAsEscapes) {
         {"delete", "\\u007F", "\\u007F"},
         {"next line", "\\u0085", "\\u0085"},
         {"letters beyond ASCII stay", "caf\\u00e9 \\u00A0", "caf\xC3\xA9 \xC2\xA0"},
+        {"apostrophe", "it's", "it\\'s"},
+        {"backslash", "a\\\\b", "a\\\\b"},
+        {"apostrophes and brackets that would read as two names", "a']['b", "a\\'][\\'b"},
+        {"backslash that would read as an escape", "\\\\u000A", "\\\\u000A"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
