@@ -7,7 +7,8 @@
 #include "core/models/JsonMember.h"
 #include "core/models/Workspace.h"
 
-// clang-format off: the lists keep one member a line.
+// The lists keep one member a line, which clang-format would pack into columns.
+// clang-format off
 namespace quorvane {
 
 // The JSON form of each model type, its members in writing order. The writer walks them
@@ -72,9 +73,14 @@ class JsonDescription<RectModel> {
 public:
     using T = RectModel;
     static constexpr std::tuple Members{
-        JsonMember{"left", &T::Left},       JsonMember{"top", &T::Top},         JsonMember{"right", &T::Right},
-        JsonMember{"bottom", &T::Bottom},   JsonMember{"width", &T::Width},     JsonMember{"height", &T::Height},
-        JsonMember{"centerX", &T::CenterX}, JsonMember{"centerY", &T::CenterY},
+        JsonMember{"left", &T::Left},
+        JsonMember{"top", &T::Top},
+        JsonMember{"right", &T::Right},
+        JsonMember{"bottom", &T::Bottom},
+        JsonMember{"width", &T::Width},
+        JsonMember{"height", &T::Height},
+        JsonMember{"centerX", &T::CenterX},
+        JsonMember{"centerY", &T::CenterY},
     };
 };
 
@@ -83,9 +89,12 @@ class JsonDescription<WindowEntry> {
 public:
     using T = WindowEntry;
     static constexpr std::tuple Members{
-        JsonMember{"matchKey", &T::MatchKey},     JsonMember{"launch", &T::Launch},
-        JsonMember{"placement", &T::Placement},   JsonMember{"instanceHint", &T::InstanceHint},
-        JsonMember{"title", &T::Title},           JsonMember{"lastSeenUtc", &T::LastSeenUtc},
+        JsonMember{"matchKey", &T::MatchKey},
+        JsonMember{"launch", &T::Launch},
+        JsonMember{"placement", &T::Placement},
+        JsonMember{"instanceHint", &T::InstanceHint},
+        JsonMember{"title", &T::Title},
+        JsonMember{"lastSeenUtc", &T::LastSeenUtc},
         JsonMember{"restorable", &T::Restorable},
     };
 };
@@ -95,9 +104,12 @@ class JsonDescription<WindowMatchKey> {
 public:
     using T = WindowMatchKey;
     static constexpr std::tuple Members{
-        JsonMember{"exePath", &T::ExePath},           JsonMember{"exeName", &T::ExeName},
-        JsonMember{"windowClass", &T::WindowClass},   JsonMember{"aumid", &T::Aumid},
-        JsonMember{"titlePattern", &T::TitlePattern}, JsonMember{"argsHint", &T::ArgsHint},
+        JsonMember{"exePath", &T::ExePath},
+        JsonMember{"exeName", &T::ExeName},
+        JsonMember{"windowClass", &T::WindowClass},
+        JsonMember{"aumid", &T::Aumid},
+        JsonMember{"titlePattern", &T::TitlePattern},
+        JsonMember{"argsHint", &T::ArgsHint},
     };
 };
 
