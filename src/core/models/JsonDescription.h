@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <string_view>
 #include <tuple>
 
 #include "core/models/AppSettings.h"
@@ -138,5 +141,32 @@ public:
     };
 };
 
-}  // namespace quorvane
 // clang-format on
+
+// The reader applies a value to the first member its name matches, so of a name listed
+// twice the later member would never be read, and the writer would write the name twice.
+template <class... Members>
+constexpr bool HasDistinctNames(const std::tuple<Members...>& members) {
+    return std::apply(
+        [](const auto&... member) {
+            const std::array<std::string_view, sizeof...(Members)> names{member.Quoted()...};
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                for (std::size_t j = i + 1; j < names.size(); ++j) {
+                    if (names[i] == names[j]) return false;
+                }
+            }
+            return true;
+        },
+        members);
+}
+
+static_assert(HasDistinctNames(JsonDescription<AppSettings>::Members), "AppSettings lists a JSON name twice");
+static_assert(HasDistinctNames(JsonDescription<Workspace>::Members), "Workspace lists a JSON name twice");
+static_assert(HasDistinctNames(JsonDescription<MonitorInfoModel>::Members), "MonitorInfoModel lists a JSON name twice");
+static_assert(HasDistinctNames(JsonDescription<RectModel>::Members), "RectModel lists a JSON name twice");
+static_assert(HasDistinctNames(JsonDescription<WindowEntry>::Members), "WindowEntry lists a JSON name twice");
+static_assert(HasDistinctNames(JsonDescription<WindowMatchKey>::Members), "WindowMatchKey lists a JSON name twice");
+static_assert(HasDistinctNames(JsonDescription<LaunchInfo>::Members), "LaunchInfo lists a JSON name twice");
+static_assert(HasDistinctNames(JsonDescription<PlacementInfo>::Members), "PlacementInfo lists a JSON name twice");
+
+}  // namespace quorvane
