@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <string_view>
 #include <tuple>
 
 #include "core/models/AppSettings.h"
@@ -7,7 +10,8 @@
 #include "core/models/JsonMember.h"
 #include "core/models/Workspace.h"
 
-// clang-format off: the lists keep one member a line.
+// The lists keep one member a line, which clang-format would pack into columns.
+// clang-format off
 namespace quorvane {
 
 // The JSON form of each model type, its members in writing order. The writer walks them
@@ -72,9 +76,14 @@ class JsonDescription<RectModel> {
 public:
     using T = RectModel;
     static constexpr std::tuple Members{
-        JsonMember{"left", &T::Left},       JsonMember{"top", &T::Top},         JsonMember{"right", &T::Right},
-        JsonMember{"bottom", &T::Bottom},   JsonMember{"width", &T::Width},     JsonMember{"height", &T::Height},
-        JsonMember{"centerX", &T::CenterX}, JsonMember{"centerY", &T::CenterY},
+        JsonMember{"left", &T::Left},
+        JsonMember{"top", &T::Top},
+        JsonMember{"right", &T::Right},
+        JsonMember{"bottom", &T::Bottom},
+        JsonMember{"width", &T::Width},
+        JsonMember{"height", &T::Height},
+        JsonMember{"centerX", &T::CenterX},
+        JsonMember{"centerY", &T::CenterY},
     };
 };
 
@@ -83,9 +92,12 @@ class JsonDescription<WindowEntry> {
 public:
     using T = WindowEntry;
     static constexpr std::tuple Members{
-        JsonMember{"matchKey", &T::MatchKey},     JsonMember{"launch", &T::Launch},
-        JsonMember{"placement", &T::Placement},   JsonMember{"instanceHint", &T::InstanceHint},
-        JsonMember{"title", &T::Title},           JsonMember{"lastSeenUtc", &T::LastSeenUtc},
+        JsonMember{"matchKey", &T::MatchKey},
+        JsonMember{"launch", &T::Launch},
+        JsonMember{"placement", &T::Placement},
+        JsonMember{"instanceHint", &T::InstanceHint},
+        JsonMember{"title", &T::Title},
+        JsonMember{"lastSeenUtc", &T::LastSeenUtc},
         JsonMember{"restorable", &T::Restorable},
     };
 };
@@ -95,9 +107,12 @@ class JsonDescription<WindowMatchKey> {
 public:
     using T = WindowMatchKey;
     static constexpr std::tuple Members{
-        JsonMember{"exePath", &T::ExePath},           JsonMember{"exeName", &T::ExeName},
-        JsonMember{"windowClass", &T::WindowClass},   JsonMember{"aumid", &T::Aumid},
-        JsonMember{"titlePattern", &T::TitlePattern}, JsonMember{"argsHint", &T::ArgsHint},
+        JsonMember{"exePath", &T::ExePath},
+        JsonMember{"exeName", &T::ExeName},
+        JsonMember{"windowClass", &T::WindowClass},
+        JsonMember{"aumid", &T::Aumid},
+        JsonMember{"titlePattern", &T::TitlePattern},
+        JsonMember{"argsHint", &T::ArgsHint},
     };
 };
 
@@ -126,5 +141,32 @@ public:
     };
 };
 
-}  // namespace quorvane
 // clang-format on
+
+// The reader applies a value to the first member its name matches, so of a name listed
+// twice the later member would never be read, and the writer would write the name twice.
+template <class... Members>
+constexpr bool HasDistinctNames(const std::tuple<Members...>& members) {
+    return std::apply(
+        [](const auto&... member) {
+            const std::array<std::string_view, sizeof...(Members)> names{member.Quoted()...};
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                for (std::size_t j = i + 1; j < names.size(); ++j) {
+                    if (names[i] == names[j]) return false;
+                }
+            }
+            return true;
+        },
+        members);
+}
+
+static_assert(HasDistinctNames(JsonDescription<AppSettings>::Members), "AppSettings lists a JSON name twice");
+static_assert(HasDistinctNames(JsonDescription<Workspace>::Members), "Workspace lists a JSON name twice");
+static_assert(HasDistinctNames(JsonDescription<MonitorInfoModel>::Members), "MonitorInfoModel lists a JSON name twice");
+static_assert(HasDistinctNames(JsonDescription<RectModel>::Members), "RectModel lists a JSON name twice");
+static_assert(HasDistinctNames(JsonDescription<WindowEntry>::Members), "WindowEntry lists a JSON name twice");
+static_assert(HasDistinctNames(JsonDescription<WindowMatchKey>::Members), "WindowMatchKey lists a JSON name twice");
+static_assert(HasDistinctNames(JsonDescription<LaunchInfo>::Members), "LaunchInfo lists a JSON name twice");
+static_assert(HasDistinctNames(JsonDescription<PlacementInfo>::Members), "PlacementInfo lists a JSON name twice");
+
+}  // namespace quorvane

@@ -1,5 +1,6 @@
 #include "core/models/JsonScanner.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -100,6 +101,8 @@ bool IsPlainPathName(std::string_view name) {
 
 // The error text reaches the log as one line of C text, so a name's control characters
 // (C0, DEL and C1) are shown as escapes: a NUL would end the line and a line feed split it.
+// An apostrophe and a backslash take a backslash before them, so that no name reads as the
+// end of its brackets or as one of those escapes.
 void AppendPathName(std::string& path, std::string_view name) {
     for (std::size_t i = 0; i < name.size(); ++i) {
         auto unit = static_cast<unsigned char>(name[i]);
@@ -107,6 +110,9 @@ void AppendPathName(std::string& path, std::string_view name) {
         if (c1) unit = static_cast<unsigned char>(name[++i]);
         if (unit < 0x20 || unit == 0x7F || c1) {
             Utf16Units::AppendEscape(path, unit);
+        } else if (unit == '\'' || unit == '\\') {
+            path += '\\';
+            path += static_cast<char>(unit);
         } else {
             path += static_cast<char>(unit);
         }
@@ -195,7 +201,7 @@ std::string_view JsonScanner::ReadEscapedStringText(const char* start, const cha
             std::memcpy(out, run, static_cast<std::size_t>(p - run));
             out += p - run;
         } else if (c == '\\') {
-            p = DecodeEscape(p, out, rule);
+            p = DecodeEscape(p, end_, out, rule);
         } else if (c < 0x20) {
             FailAt(p, "A control character must be escaped in a string.");
         } else {
@@ -213,10 +219,11 @@ std::string_view JsonScanner::ReadEscapedStringText(const char* start, const cha
     return {text, static_cast<std::size_t>(out - text)};
 }
 
-// Resolves the escape at p (its backslash) into out; returns the position after it.
-const char* JsonScanner::DecodeEscape(const char* p, char*& out, LoneSurrogates rule) const {
+// Resolves the escape at p (its backslash), reading no further than stop, into out; returns
+// the position after it.
+const char* JsonScanner::DecodeEscape(const char* p, const char* stop, char*& out, LoneSurrogates rule) const {
     const char* const start = p;
-    if (end_ - p < 2) FailAt(start, "The string has no closing quote.");
+    if (stop - p < 2) FailAt(start, "The string has no closing quote.");
     const char shortForm = ShortEscapes[static_cast<unsigned char>(p[1])];
     if (shortForm == 0) FailAt(start, "The string holds an invalid escape sequence.");
     if (shortForm != 'u') {
@@ -224,7 +231,7 @@ const char* JsonScanner::DecodeEscape(const char* p, char*& out, LoneSurrogates 
         return p + 2;
     }
     const auto readUnit = [&](const char* at) {
-        if (end_ - at < 6 || at[0] != '\\' || at[1] != 'u') return -1;
+        if (stop - at < 6 || at[0] != '\\' || at[1] != 'u') return -1;
         int unit = 0;
         for (int i = 2; i < 6; ++i) {
             const int digit = HexValue(at[i]);
@@ -309,23 +316,27 @@ void JsonScanner::FailAt(const char* position, std::string_view reason) const {
             lineStart = p + 1;
         }
     }
-    throw JsonException(std::string(reason) + " Path: " + Path() + " | LineNumber: " + std::to_string(line) +
+    throw JsonException(std::string(reason) + " Path: " + Path(position) + " | LineNumber: " + std::to_string(line) +
                         " | BytePositionInLine: " + std::to_string(position - lineStart) + ".");
 }
 
-std::string JsonScanner::Path() const {
+// A name ends at its closing quote, or at the failure when that lies inside it: then it is
+// the part read so far, which resolves without a fault. An escape at its end must not look
+// past it for the second half of a pair.
+std::string JsonScanner::Path(const char* failure) const {
     std::string path = "$";
     for (int depth = 1; depth <= depth_; ++depth) {
         const PathFrame& frame = path_[depth];
         if (frame.Index >= 0) {
             path += '[' + std::to_string(frame.Index) + ']';
-        } else if (frame.RawName.data() != nullptr) {
+        } else if (frame.NameStart != nullptr) {
+            const char* const nameEnd = std::min(FindClosingQuote(frame.NameStart, frame.NameStart, end_), failure);
             std::string name;
-            for (const char* p = frame.RawName.data(); p < frame.RawName.data() + frame.RawName.size();) {
+            for (const char* p = frame.NameStart; p < nameEnd;) {
                 if (*p == '\\') {
                     char resolved[4];
                     char* out = resolved;
-                    p = DecodeEscape(p, out, LoneSurrogates::Replace);
+                    p = DecodeEscape(p, nameEnd, out, LoneSurrogates::Replace);
                     name.append(resolved, out);
                 } else {
                     name += *p++;

@@ -38,12 +38,11 @@ public:
     // The text of the string at the cursor with its escapes resolved, valid until the
     // next string is read.
     std::string_view ReadStringText(LoneSurrogates rule);
-    // Also names the member in the path. Inline: it runs for every member.
+    // Also names the member in the path, before reading the name, so that a fault inside it
+    // is reported at this member. Inline: it runs for every member.
     std::string_view ReadMemberName(LoneSurrogates rule) {
-        const char* const nameStart = p_ + 1;
-        const std::string_view name = ReadStringText(rule);
-        path_[depth_] = PathFrame{std::string_view(nameStart, static_cast<std::size_t>(p_ - 1 - nameStart)), -1};
-        return name;
+        path_[depth_].NameStart = p_ + 1;
+        return ReadStringText(rule);
     }
 
     // Into and out of an object or array.
@@ -55,14 +54,16 @@ public:
     [[noreturn]] void FailAt(const char* position, std::string_view reason) const;
 
 private:
+    // An object's frame holds where the name of its current member starts (after the quote,
+    // escapes unresolved); only the path needs its end. An array's holds the element index.
     struct PathFrame {
-        std::string_view RawName;  // between the quotes, escapes unresolved
+        const char* NameStart = nullptr;
         std::int64_t Index = -1;
     };
 
     std::string_view ReadEscapedStringText(const char* start, const char* stop, LoneSurrogates rule);
-    const char* DecodeEscape(const char* p, char*& out, LoneSurrogates rule) const;
-    std::string Path() const;
+    const char* DecodeEscape(const char* p, const char* stop, char*& out, LoneSurrogates rule) const;
+    std::string Path(const char* failure) const;
 
     const char* const begin_;
     const char* const end_;

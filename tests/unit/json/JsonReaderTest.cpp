@@ -596,9 +596,40 @@ TEST(JsonReader, NamesThePathLineAndPositionOfARefusal) {
     }
 }
 
+// A name refused while it is read is where the failure lies: the path names it as far as it
+// was read, not the member before it.
+TEST(JsonReader, NamesTheMemberWhoseNameIsRefused) {
+    struct Row {
+        const char* name;
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"short escape", "{\"name\": \"x\", \"b\\u12\"}", "Path: $.b | LineNumber: 0 | BytePositionInLine: 16."},
+        {"ill-formed UTF-8",
+         "{\"name\": \"x\", \"b\xFF"
+         "c\": 1}",
+         "Path: $.b | LineNumber: 0 | BytePositionInLine: 16."},
+        {"end of the text", "{\"name\": \"x\", \"bc", "Path: $.bc | LineNumber: 0 | BytePositionInLine: 17."},
+        {"backslash at the end of the text", "{\"name\": \"x\", \"b\\",
+         "Path: $.b | LineNumber: 0 | BytePositionInLine: 16."},
+        {"short escape after a high surrogate", "{\"a\\uD800\\u12\": 1}",
+         "Path: $['a\xEF\xBF\xBD'] | LineNumber: 0 | BytePositionInLine: 9."},
+        {"window member on a later line", "{\"windows\": [\r\n{\"title\": \"x\", \"ti\\u00e\"}]}",
+         "Path: $.windows[0].ti | LineNumber: 1 | BytePositionInLine: 18."},
+        {"name in a skipped object, cut in its UTF-8", "{\"x\": {\"a\": 1, \"b\xC3\"}}",
+         "Path: $.x.b | LineNumber: 0 | BytePositionInLine: 17."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string message = RefusalOfWorkspace(row.text);
+        EXPECT_TRUE(message.ends_with(row.expected)) << message;
+    }
+}
+
 // The log appends the error text as C text, one line per entry: a name in the path must
-// neither end it nor break it.
-TEST(JsonReader, ShowsControlCharactersOfANameInThePathAsEscapes) {
+// neither end it nor break it, nor read as another path.
+TEST(JsonReader, ShowsControlCharactersApostrophesAndBackslashesOfANameInThePathAsEscapes) {
     struct Row {
         const char* name;
         std::string rawName;
@@ -614,6 +645,10 @@ TEST(JsonReader, ShowsControlCharactersOfANameInThePathAsEscapes) {
         {"delete", "\\u007F", "\\u007F"},
         {"next line", "\\u0085", "\\u0085"},
         {"letters beyond ASCII stay", "caf\\u00e9 \\u00A0", "caf\xC3\xA9 \xC2\xA0"},
+        {"apostrophe", "it's", "it\\'s"},
+        {"backslash", "a\\\\b", "a\\\\b"},
+        {"apostrophes and brackets that would read as two names", "a']['b", "a\\'][\\'b"},
+        {"backslash that would read as an escape", "\\\\u000A", "\\\\u000A"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
