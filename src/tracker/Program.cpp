@@ -35,7 +35,7 @@ Services& Shared() {
 std::atomic<TrayManager*> Program::tray_{nullptr};
 std::atomic<MonitorChangeWatcher*> Program::monitorWatcher_{nullptr};
 std::atomic<PoolTimer*> Program::captureTimer_{nullptr};
-std::atomic<FolderWatcher*> Program::workspaceWatcher_{nullptr};
+std::atomic<RecoveringFolderWatcher*> Program::workspaceWatcher_{nullptr};
 
 PersistenceService& Program::Persistence() { return Shared().Persistence; }
 MonitorService& Program::Monitors() { return Shared().Monitors; }
@@ -48,7 +48,7 @@ AutoStartService& Program::AutoStart() { return Shared().AutoStart; }
 TrayManager* Program::Tray() { return tray_.load(std::memory_order_acquire); }
 MonitorChangeWatcher* Program::MonitorWatcher() { return monitorWatcher_.load(std::memory_order_acquire); }
 PoolTimer* Program::CaptureTimer() { return captureTimer_.load(std::memory_order_acquire); }
-FolderWatcher* Program::WorkspaceWatcher() { return workspaceWatcher_.load(std::memory_order_acquire); }
+RecoveringFolderWatcher* Program::WorkspaceWatcher() { return workspaceWatcher_.load(std::memory_order_acquire); }
 
 int Program::Main(const std::vector<std::string>& args) {
     NativeMethods::SetProcessDpiAwarenessContext(NativeMethods::DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);

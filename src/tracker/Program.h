@@ -24,7 +24,7 @@ namespace quorvane {
 class TrayManager;
 class MonitorChangeWatcher;
 class PoolTimer;
-class FolderWatcher;
+class RecoveringFolderWatcher;
 
 // The tracker application: the start-up, the command line and the tray mode with its wiring.
 class Program {
@@ -46,7 +46,7 @@ public:
     static TrayManager* Tray();
     static MonitorChangeWatcher* MonitorWatcher();
     static PoolTimer* CaptureTimer();
-    static FolderWatcher* WorkspaceWatcher();
+    static RecoveringFolderWatcher* WorkspaceWatcher();
 
     static int RunCli(const std::vector<std::string>& args);
     static int RunTray();
@@ -80,7 +80,7 @@ private:
     static std::atomic<TrayManager*> tray_;
     static std::atomic<MonitorChangeWatcher*> monitorWatcher_;
     static std::atomic<PoolTimer*> captureTimer_;
-    static std::atomic<FolderWatcher*> workspaceWatcher_;
+    static std::atomic<RecoveringFolderWatcher*> workspaceWatcher_;
 };
 
 }  // namespace quorvane

@@ -4,8 +4,8 @@
 #include "core/platform/FileSystem.h"
 #include "core/services/AppPaths.h"
 #include "core/text/Text.h"
-#include "tracker/FolderWatcher.h"
 #include "tracker/Program.h"
+#include "tracker/RecoveringFolderWatcher.h"
 #include "tracker/TrayManager.h"
 #include "tracker/WindowsValues.h"
 
@@ -44,9 +44,10 @@ void Program::OnHotkey(std::int32_t id) {
 void Program::SetupWorkspaceWatcher() {
     try {
         const std::string folder = FileSystem::Join(AppPaths::Root(), "workspaces");
-        // Every change of a workspace file asks the tray, on its own thread, for a new
-        // registration pass; before the tray exists there is nobody to ask.
-        auto watcher = std::make_unique<FolderWatcher>(folder, [](FolderChange, const std::string&) {
+        // Every change of a workspace file, a lost batch of them and the folder's going and
+        // coming back ask the tray, on its own thread, for a new registration pass; before
+        // the tray exists there is nobody to ask.
+        auto watcher = std::make_unique<RecoveringFolderWatcher>(folder, [] {
             if (TrayManager* tray = Tray()) tray->RequestHotkeyRefresh();
         });
         workspaceWatcher_.store(watcher.release(), std::memory_order_release);

@@ -4,11 +4,11 @@
 #include <optional>
 
 #include "core/logging/Log.h"
-#include "tracker/FolderWatcher.h"
 #include "tracker/MonitorChangeWatcher.h"
 #include "tracker/NamedMutex.h"
 #include "tracker/PoolTimer.h"
 #include "tracker/Program.h"
+#include "tracker/RecoveringFolderWatcher.h"
 #include "tracker/RestoreOnLogin.h"
 #include "tracker/TrayManager.h"
 
@@ -66,7 +66,7 @@ int Program::RunTray() {
     // Declared in the reverse of the release order (debouncer, capture timer, folder
     // watcher, then the tray), so that every way out releases them in that order.
     Published<TrayManager> tray(tray_);
-    Published<FolderWatcher> folderWatcher(workspaceWatcher_);
+    Published<RecoveringFolderWatcher> folderWatcher(workspaceWatcher_);
     Published<PoolTimer> captureTimer(captureTimer_);
     Published<MonitorChangeWatcher> monitorWatcher(monitorWatcher_);
 

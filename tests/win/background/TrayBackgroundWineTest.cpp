@@ -1,4 +1,5 @@
 // The core's headers first: windows.h macros would rewrite their Windows-named declarations.
+#include "core/models/AppJsonContext.h"
 #include "core/models/AppSettings.h"
 #include "core/services/AppPaths.h"
 #include "core/services/PersistenceService.h"
@@ -14,7 +15,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace quorvane::testing {
 namespace {
@@ -34,6 +39,76 @@ bool HotkeyIsFree(::UINT digit) {
     return true;
 }
 
+// Polled slowly: while the probe holds a combination, the tray's own registration of it fails.
+bool BecomesHeld(::UINT digit, std::chrono::milliseconds timeout) {
+    return WaitFor(
+        [digit] {
+            std::this_thread::sleep_for(200ms);
+            return !HotkeyIsFree(digit);
+        },
+        timeout);
+}
+
+// Starts a Unix program under Wine, which hands out no handle of it: the caller looks
+// for what it did.
+bool StartUnixProgram(const std::wstring& program, const std::vector<std::string>& args) {
+    std::wstring commandLine = wintest::CommandLine(program, args);
+    ::STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    ::PROCESS_INFORMATION started{};
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &started)) {
+        return false;
+    }
+    const UniqueKernelHandle process(started.hProcess), thread(started.hThread);
+    return true;
+}
+
+// A file of the Unix /proc, as Wine shows it on Z:; empty when it cannot be read.
+std::string ProcFile(const std::wstring& relative) {
+    std::ifstream file(fs::path(L"Z:\\proc\\" + relative), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// The Unix process id of the tracker that runs in this test's prefix; empty outside Wine.
+std::string TrackerUnixPid() {
+    const std::string environment = ProcFile(L"self\\environ");
+    const std::size_t start = environment.find(std::string("\0WINEPREFIX=", 12));
+    if (start == std::string::npos) return {};
+    const std::string prefix = environment.substr(start, environment.find('\0', start + 1) - start + 1);
+    for (const fs::directory_entry& entry : fs::directory_iterator(L"Z:\\proc")) {
+        const std::wstring pid = entry.path().filename().wstring();
+        if (pid.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
+        if (ProcFile(pid + L"\\cmdline").find("Quorvane.Tracker.exe") == std::string::npos) continue;
+        if (ProcFile(pid + L"\\environ").find(prefix) != std::string::npos) return wintest::Utf8(pid);
+    }
+    return {};
+}
+
+// Stops or continues the Unix process (SIGSTOP, SIGCONT); true once its state shows it.
+bool SetStopped(const std::string& pid, bool stopped) {
+    if (!StartUnixProgram(L"Z:\\bin\\kill", {stopped ? "-STOP" : "-CONT", pid})) return false;
+    return WaitFor([&] {
+        const std::string stat = ProcFile(wintest::Wide(pid) + L"\\stat");
+        const std::size_t name = stat.rfind(") ");
+        return name != std::string::npos && (stat[name + 2] == 'T') == stopped;
+    });
+}
+
+// Removes the folder as a Unix program does, behind Wine's back: no handle keeps it, and
+// no watch of it hears of it. False outside Wine.
+bool RemoveOnTheUnixSide(const fs::path& folder) {
+    using Call = char*(CDECL*)(const wchar_t*);
+    const auto unixName = reinterpret_cast<Call>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (unixName == nullptr) return false;
+    char* const name = unixName(folder.c_str());
+    if (name == nullptr) return false;
+    const std::string path = name;
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return StartUnixProgram(L"Z:\\bin\\rm", {"-rf", path}) && WaitFor([&] { return !fs::exists(folder); });
+}
+
 bool SameRect(const ::RECT& a, const ::RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -48,6 +123,12 @@ protected:
 
     bool LogShows(const std::string& text, std::chrono::milliseconds timeout = 15s) {
         return WaitFor([&] { return LogText().find(text) != std::string::npos; }, timeout);
+    }
+
+    std::size_t LogLinesWith(const std::string& text) {
+        std::size_t count = 0;
+        for (const std::string& line : wintest::LogLevelLines(LogText())) count += line == text ? 1 : 0;
+        return count;
     }
 
     // A workspace of the fixture's one window, as the capture saw it.
@@ -114,6 +195,68 @@ TEST_F(TrayBackgroundWineTest, AWorkspaceFileWrittenWhileTheTrayRunsGetsItsHotke
 
     EXPECT_TRUE(WaitFor([] { return !HotkeyIsFree(3); }, 10s)) << "the watcher should ask for a new registration";
     EXPECT_EQ(std::optional<::DWORD>(0), tray.Close());
+}
+
+// The whole batch goes down in one overflow: the tray, held still, reads none of its
+// changes. Wine goes on serving the I/O of a process whose threads are suspended, so the
+// tray's Unix process is stopped instead.
+TEST_F(TrayBackgroundWineTest, AWorkspaceFileOfABatchLostWhileTheTrayWasHeldGetsItsHotkey) {
+    TrayProcess tray;
+    ASSERT_NE(nullptr, tray.Window());
+    ASSERT_TRUE(LogShows("Tracker avviato."));
+    ASSERT_TRUE(HotkeyIsFree(7));
+    const std::string pid = TrackerUnixPid();
+    ASSERT_NE("", pid);
+    Workspace burst;
+    burst.Name = "Raffica";
+
+    ASSERT_TRUE(SetStopped(pid, true));
+    for (int i = 0; i < 3000; ++i) {
+        burst.Id = "burst-" + std::to_string(i);
+        burst.HotkeySlot = i == 2999 ? 7 : 0;
+        FileSystem::WriteAllBytes(AppPaths::WorkspaceFile(*burst.Id), AppJsonContext::SerializeWorkspace(burst));
+    }
+    ASSERT_TRUE(SetStopped(pid, false));
+
+    EXPECT_TRUE(BecomesHeld(7, 20s)) << "the lost batch should ask for a registration pass";
+    EXPECT_EQ(std::optional<::DWORD>(0), tray.Close());
+}
+
+TEST_F(TrayBackgroundWineTest, AWorkspacesFolderThatGoesAndComesBackIsWatchedAgain) {
+    const fs::path folder = FsPath(AppPaths::WorkspacesFolder());
+    const struct {
+        const char* name;
+        std::function<bool()> takeAway;
+    } rows[] = {
+        {"moved away, as into the recycle bin",
+         [&] {
+             fs::rename(folder, fs::path(folder) += L"-moved");
+             return true;
+         }},
+        {"removed on the Unix side", [&] { return RemoveOnTheUnixSide(folder); }},
+    };
+    const std::string warning =
+        "[WARN] Osservazione interrotta (errore 2), riprende quando la cartella torna: " + AppPaths::WorkspacesFolder();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RemoveRoot();
+        AppPaths::EnsureCreated();
+        Activate(Workspace{});
+        TrayProcess tray;
+        ASSERT_NE(nullptr, tray.Window());
+        ASSERT_TRUE(LogShows("Tracker avviato."));
+        ASSERT_TRUE(HotkeyIsFree(8) && HotkeyIsFree(9));
+
+        ASSERT_TRUE(row.takeAway());
+        ASSERT_TRUE(fs::create_directory(folder));
+        CaptureOf("none", "Otto", 8);
+
+        EXPECT_TRUE(BecomesHeld(8, 20s)) << LogText();
+        CaptureOf("none", "Nove", 9);
+        EXPECT_TRUE(BecomesHeld(9, 10s)) << "the new watch should report the new file";
+        EXPECT_EQ(1u, LogLinesWith(warning)) << LogText();
+        EXPECT_EQ(std::optional<::DWORD>(0), tray.Close());
+    }
 }
 
 TEST_F(TrayBackgroundWineTest, ADisplayChangeReappliesTheActiveWorkspaceAfterTheDelay) {

@@ -1,6 +1,7 @@
 #include "platform/sim/core/SimFileSystem.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@ struct Injections {
     std::mutex lock;
     std::vector<InjectedFailure> failures;
     std::vector<InjectedReparsePoint> reparsePoints;
+    std::vector<std::function<void(const std::string&)>> removalListeners;
     std::uint64_t nextId = 1;
 };
 
@@ -61,6 +63,23 @@ bool SimFileSystem::ShouldFail(SimFileOperation operation, const std::string& pa
 
 void SimFileSystem::ThrowIfInjected(SimFileOperation operation, const std::string& path) {
     if (ShouldFail(operation, path)) throw IOException("Access is denied. (injected) : '" + path + "'");
+}
+
+void SimFileSystem::RemoveFolder(const std::string& path) {
+    std::filesystem::remove_all(std::filesystem::path(std::u8string(path.begin(), path.end())));
+    std::vector<std::function<void(const std::string&)>> listeners;
+    {
+        Injections& state = State();
+        std::lock_guard guard(state.lock);
+        listeners = state.removalListeners;
+    }
+    for (const auto& listener : listeners) listener(path);
+}
+
+void SimFileSystem::AddFolderRemovalListener(std::function<void(const std::string& path)> listener) {
+    Injections& state = State();
+    std::lock_guard guard(state.lock);
+    state.removalListeners.push_back(std::move(listener));
 }
 
 SimFileSystem::ReparsePoint::ReparsePoint(std::string pathPart, std::uint32_t tag) {

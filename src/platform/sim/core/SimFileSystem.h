@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -71,6 +72,13 @@ public:
     };
     // The path a live ExecutablePath scope sets, when one is live.
     static std::optional<std::optional<std::string>> ExecutablePathOverride();
+
+    // Removes the folder with everything in it, as a user or a clean-up tool would, then
+    // tells the removal listeners its path.
+    static void RemoveFolder(const std::string& path);
+    // For the substitute's folder watchers, which end their watches of a removed folder as
+    // Windows does. Listeners are never removed.
+    static void AddFolderRemovalListener(std::function<void(const std::string& path)> listener);
 
     // For the substitute's FileSystem: true when a live scope covers the operation on path.
     static bool ShouldFail(SimFileOperation operation, const std::string& path);

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "core/Exceptions.h"
@@ -13,18 +15,35 @@ namespace quorvane {
 namespace {
 
 constexpr DWORD NotifyFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE;  // 0x11
+static_assert(FolderWatcher::FolderNotFound == ERROR_FILE_NOT_FOUND);
+
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+std::optional<FILE_ID_INFO> IdOf(HANDLE file) {
+    FILE_ID_INFO id{};
+    if (!::GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id)) return std::nullopt;
+    return id;
+}
+
+bool SameId(const FILE_ID_INFO& a, const FILE_ID_INFO& b) {
+    return a.VolumeSerialNumber == b.VolumeSerialNumber && std::memcmp(&a.FileId, &b.FileId, sizeof a.FileId) == 0;
+}
 
 }  // namespace
 
 struct FolderWatcher::Impl {
+    std::wstring Path;
     UniqueKernelHandle Directory;
+    // None when the file system tells no ids: then only a missing path counts as lost.
+    std::optional<FILE_ID_INFO> Id;
     PTP_IO Io = nullptr;
     // DWORD elements keep the notification records aligned as Windows requires.
     std::vector<DWORD> Buffer = std::vector<DWORD>(16 * 1024);
     OVERLAPPED Pending{};
     Handler OnChange;
-    // Orders a delivery's next request against the release's cancel, so that no request
-    // is left running once the release has cancelled.
+    EndHandler OnEnd;
+    // Orders a completion's next request and its end against the release's cancel, so
+    // that no request is left running once the release has cancelled.
     std::mutex Lock;
     bool Stopping = false;
 
@@ -32,19 +51,13 @@ struct FolderWatcher::Impl {
     // Asks for the next batch of changes; false when the folder cannot be watched.
     bool ReadNext();
     void Deliver(const std::vector<DWORD>& buffer);
+    void Completed(ULONG result, ULONG_PTR bytes);
 };
 
 namespace {
 
 void CALLBACK OnCompleted(PTP_CALLBACK_INSTANCE, PVOID context, PVOID, ULONG result, ULONG_PTR bytes, PTP_IO) {
-    auto& watcher = *static_cast<FolderWatcher::Impl*>(context);
-    // An overflowed batch ends as ERROR_NOTIFY_ENUM_DIR with no bytes: its changes are lost,
-    // and nothing listens for that. Any other failed request, the release's cancel among
-    // them, ends the watch.
-    if (result != NO_ERROR && result != ERROR_NOTIFY_ENUM_DIR) return;
-    if (bytes > 0) watcher.Deliver(watcher.Buffer);
-    std::lock_guard guard(watcher.Lock);
-    if (!watcher.Stopping) watcher.ReadNext();
+    static_cast<FolderWatcher::Impl*>(context)->Completed(result, bytes);
 }
 
 }  // namespace
@@ -54,11 +67,35 @@ FolderWatcher::Impl::~Impl() {
     {
         std::lock_guard guard(Lock);
         Stopping = true;
-        ::CancelIoEx(Directory.get(), &Pending);
+        if (Directory) ::CancelIoEx(Directory.get(), &Pending);
     }
     // Waits for the cancelled request's callback and for a delivery that runs.
     ::WaitForThreadpoolIoCallbacks(Io, FALSE);
     ::CloseThreadpoolIo(Io);
+}
+
+void FolderWatcher::Impl::Completed(ULONG result, ULONG_PTR bytes) {
+    // No bytes with success is an overflow too: Windows asks to read the folder again.
+    const bool overflowed = result == ERROR_NOTIFY_ENUM_DIR || (result == NO_ERROR && bytes == 0);
+    if (overflowed) {
+        OnChange(FolderChange::Overflowed, {});
+    } else if (result == NO_ERROR) {
+        Deliver(Buffer);
+    }
+    DWORD error = result;
+    {
+        std::lock_guard guard(Lock);
+        // The release's cancel ends the watch too, unreported.
+        if (Stopping) return;
+        if (result == NO_ERROR || overflowed) {
+            if (ReadNext()) return;
+            error = ::GetLastError();
+        }
+        // The handle goes at once: on Windows an open handle keeps a removed folder
+        // pending, and no folder of its name can be made until it closes.
+        Directory.reset();
+    }
+    if (OnEnd) OnEnd(error);
 }
 
 bool FolderWatcher::Impl::ReadNext() {
@@ -106,15 +143,18 @@ void FolderWatcher::Impl::Deliver(const std::vector<DWORD>& buffer) {
     }
 }
 
-FolderWatcher::FolderWatcher(const std::string& folder, Handler handler) : impl_(std::make_unique<Impl>()) {
-    impl_->OnChange = std::move(handler);
-    impl_->Directory.reset(::CreateFileW(WideText::FromUtf8(folder).c_str(), FILE_LIST_DIRECTORY,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+FolderWatcher::FolderWatcher(const std::string& folder, Handler onChange, EndHandler onEnd)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->Path = WideText::FromUtf8(folder);
+    impl_->OnChange = std::move(onChange);
+    impl_->OnEnd = std::move(onEnd);
+    impl_->Directory.reset(::CreateFileW(impl_->Path.c_str(), FILE_LIST_DIRECTORY, ShareAll, nullptr, OPEN_EXISTING,
                                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
     if (!impl_->Directory) {
         const DWORD error = ::GetLastError();
         throw IOException("The folder cannot be watched (error " + std::to_string(error) + "): " + folder);
     }
+    impl_->Id = IdOf(impl_->Directory.get());
     impl_->Io = ::CreateThreadpoolIo(impl_->Directory.get(), &OnCompleted, impl_.get(), nullptr);
     if (impl_->Io == nullptr) throw IOException("The watcher cannot be bound to the thread pool.");
     // The first request is made here, so that a folder that cannot be watched (a file of
@@ -126,5 +166,14 @@ FolderWatcher::FolderWatcher(const std::string& folder, Handler handler) : impl_
 }
 
 FolderWatcher::~FolderWatcher() = default;
+
+std::uint32_t FolderWatcher::LostFolderError() const {
+    // Only its attributes: a handle that may read nothing stands in no one's way.
+    const UniqueKernelHandle atPath(::CreateFileW(impl_->Path.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
+                                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!atPath) return ::GetLastError();
+    const std::optional<FILE_ID_INFO> id = IdOf(atPath.get());
+    return impl_->Id && id && !SameId(*impl_->Id, *id) ? FolderNotFound : 0;
+}
 
 }  // namespace quorvane
