@@ -42,13 +42,17 @@ protected:
             if (message == Wm::Destroy || message >= Wm::User) received_.push_back({hwnd, message, wParam, lParam});
             return NativeTray::DefWindowProc(hwnd, message, wParam, lParam);
         };
+        firstRegistration_ = NativeTray::RegisterClassEx(ClassWith(procedure));
+        secondRegistration_ = NativeTray::RegisterClassEx(ClassWith(procedure));
+    }
+
+    static WNDCLASSEX ClassWith(const WndProc& procedure) {
         WNDCLASSEX windowClass;
         windowClass.cbSize = sizeof(WNDCLASSEX);
         windowClass.lpfnWndProc = &procedure;
         windowClass.hInstance = NativeTray::GetModuleHandle(nullptr);
         windowClass.lpszClassName = ClassNameUtf16;
-        firstRegistration_ = NativeTray::RegisterClassEx(windowClass);
-        secondRegistration_ = NativeTray::RegisterClassEx(windowClass);
+        return windowClass;
     }
 
     void SetUp() override {
@@ -93,6 +97,22 @@ TEST_F(NativeTrayContract, AClassRegistersOnceAndOnlyARegisteredClassMakesAWindo
     EXPECT_EQ(0, secondRegistration_);
     EXPECT_EQ(0u, NativeTray::CreateWindowEx(0, "QvNoSuchClass", "Contract", 0, 0, 0, 0, 0, 0, 0,
                                              NativeTray::GetModuleHandle(nullptr), 0));
+}
+
+TEST_F(NativeTrayContract, ASecondRegistrationWithAnotherProcedureFailsAndTheClassKeepsItsFirst) {
+    static std::vector<std::uint32_t> toTheOther;
+    static const WndProc other = [](TrayHwnd hwnd, std::uint32_t message, TrayWparam wParam,
+                                    TrayLparam lParam) -> TrayLresult {
+        toTheOther.push_back(message);
+        return NativeTray::DefWindowProc(hwnd, message, wParam, lParam);
+    };
+
+    EXPECT_EQ(0, NativeTray::RegisterClassEx(ClassWith(other)));
+
+    const TrayHwnd hwnd = window_.release();
+    EXPECT_NE(0, NativeTray::DestroyWindow(hwnd));
+    EXPECT_EQ((std::vector<Received>{{hwnd, Wm::Destroy, 0, 0}}), received_);
+    EXPECT_EQ(std::vector<std::uint32_t>{}, toTheOther);
 }
 
 TEST_F(NativeTrayContract, PostedMessagesArriveInOrderBeforeTheQuitAndPeekTakesOnlyItsRange) {

@@ -135,8 +135,10 @@ std::uint16_t NativeTray::RegisterClassEx(const WNDCLASSEX& windowClass) {
     native.lpszMenuName = reinterpret_cast<const wchar_t*>(windowClass.lpszMenuName);
     native.lpszClassName = reinterpret_cast<const wchar_t*>(windowClass.lpszClassName);
     native.hIconSm = reinterpret_cast<::HICON>(windowClass.hIconSm);
-    if (windowClass.lpfnWndProc != nullptr) RegisteredWndProc() = *windowClass.lpfnWndProc;
-    return ::RegisterClassExW(&native);
+    const ::ATOM atom = ::RegisterClassExW(&native);
+    // A refused registration, such as a second one of the class, leaves the class as it was.
+    if (atom != 0 && windowClass.lpfnWndProc != nullptr) RegisteredWndProc() = *windowClass.lpfnWndProc;
+    return atom;
 }
 
 TrayHwnd NativeTray::CreateWindowEx(std::uint32_t exStyle, std::string_view className, std::string_view windowName,
