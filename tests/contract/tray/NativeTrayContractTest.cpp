@@ -145,14 +145,14 @@ TEST_F(NativeTrayContract, PostedMessagesArriveInOrderBeforeTheQuitAndPeekTakesO
 }
 
 TEST_F(NativeTrayContract, TheDefaultProcedureDestroysAWindowOnCloseAndADestroyedWindowTakesNothing) {
-    const TrayHwnd hwnd = Window();
+    // The close destroys the window, so the owner lets go of it.
+    const TrayHwnd hwnd = window_.release();
 
     EXPECT_EQ(0, NativeTray::DefWindowProc(hwnd, Wm::Close, 0, 0));
 
     EXPECT_EQ((std::vector<Received>{{hwnd, Wm::Destroy, 0, 0}}), received_);
     EXPECT_EQ(0, NativeTray::DestroyWindow(hwnd));
     EXPECT_EQ(0, NativeTray::PostMessage(hwnd, Wm::User, 0, 0));
-    window_.release();
 }
 
 TEST_F(NativeTrayContract, DestroyingTheWindowSendsWmDestroyBeforeItReturns) {
