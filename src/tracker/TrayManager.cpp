@@ -122,7 +122,7 @@ TrayLresult TrayManager::WndProcImpl(TrayHwnd hwnd, std::uint32_t message, TrayW
     switch (message) {
         case Wm::Destroy:
             // Windows destroys the window: nothing is left to give back.
-            window_.release();
+            static_cast<void>(window_.release());
             shownIcon_.reset();
             NativeTray::PostQuitMessage(0);
             return 0;

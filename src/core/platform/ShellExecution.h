@@ -4,16 +4,14 @@
 #include <optional>
 #include <string>
 
+#include "core/platform/ProgramStart.h"
+
 namespace quorvane {
 
-struct ShellStartResult {
-    bool Started = false;
+struct ShellStartResult : ProgramStart {
     // The started process, when the shell reports one (SEE_MASK_NOCLOSEPROCESS; the
     // handle is closed at once).
     std::optional<std::uint32_t> ProcessId;
-    // On failure: the system's error code and its message.
-    std::uint32_t ErrorCode = 0;
-    std::string ErrorMessage;
 };
 
 // Starts a file through the shell with the default verb (ShellExecuteExW). Never throws;

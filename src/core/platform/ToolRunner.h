@@ -3,13 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "core/platform/ProgramStart.h"
+
 namespace quorvane {
 
-struct ToolRunResult {
-    bool Started = false;
-    // When the tool could not be started: the system's error code and message.
-    std::uint32_t ErrorCode = 0;
-    std::string ErrorMessage;
+struct ToolRunResult : ProgramStart {
     std::int32_t ExitCode = 0;
     // The whole standard error, decoded from the console's OEM code page to UTF-8.
     std::string StandardError;

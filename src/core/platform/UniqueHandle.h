@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <utility>
+
+#include "core/platform/LastError.h"
 
 namespace quorvane {
 
@@ -26,12 +29,18 @@ public:
     Handle get() const { return handle_; }
     explicit operator bool() const { return Traits::IsValid(handle_); }
 
-    Handle release() { return std::exchange(handle_, Traits::Empty()); }
+    // The caller takes over the handle: dropping it would leak it.
+    [[nodiscard]] Handle release() { return std::exchange(handle_, Traits::Empty()); }
     // The old handle is empty before it is given back, so that whatever its release runs
-    // (a window's WM_DESTROY) finds this owner empty.
+    // (a window's WM_DESTROY) finds this owner empty. The thread's last error stays as the
+    // caller left it: it may still read the error of the call that made the new handle.
     void reset(Handle handle = Traits::Empty()) {
+        if (handle == handle_) return;
         const Handle old = std::exchange(handle_, handle);
-        if (Traits::IsValid(old)) Traits::Close(old);
+        if (!Traits::IsValid(old)) return;
+        const std::uint32_t error = LastError::Get();
+        Traits::Close(old);
+        LastError::Set(error);
     }
 
 private:

@@ -20,25 +20,13 @@ struct KernelHandleTraits {
     static void Close(Handle h) { ::CloseHandle(h); }
 };
 
-struct MenuHandleTraits {
-    using Handle = ::HMENU;
+// Handles that only null leaves empty, each given back by one call of its own.
+template <class H, auto Release>
+struct NullableHandleTraits {
+    using Handle = H;
     static Handle Empty() { return nullptr; }
     static bool IsValid(Handle h) { return h != nullptr; }
-    static void Close(Handle h) { ::DestroyMenu(h); }
-};
-
-struct IconHandleTraits {
-    using Handle = ::HICON;
-    static Handle Empty() { return nullptr; }
-    static bool IsValid(Handle h) { return h != nullptr; }
-    static void Close(Handle h) { ::DestroyIcon(h); }
-};
-
-struct WindowHandleTraits {
-    using Handle = ::HWND;
-    static Handle Empty() { return nullptr; }
-    static bool IsValid(Handle h) { return h != nullptr; }
-    static void Close(Handle h) { ::DestroyWindow(h); }
+    static void Close(Handle h) { Release(h); }
 };
 
 struct FindHandleTraits {
@@ -49,9 +37,7 @@ struct FindHandleTraits {
 };
 
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
-using UniqueMenu = UniqueHandle<MenuHandleTraits>;
-using UniqueIcon = UniqueHandle<IconHandleTraits>;
-using UniqueWindow = UniqueHandle<WindowHandleTraits>;
+using UniqueIcon = UniqueHandle<NullableHandleTraits<::HICON, &::DestroyIcon>>;
 using UniqueFindHandle = UniqueHandle<FindHandleTraits>;
 
 }  // namespace quorvane

@@ -42,13 +42,17 @@ protected:
             if (message == Wm::Destroy || message >= Wm::User) received_.push_back({hwnd, message, wParam, lParam});
             return NativeTray::DefWindowProc(hwnd, message, wParam, lParam);
         };
+        firstRegistration_ = NativeTray::RegisterClassEx(ClassWith(procedure));
+        secondRegistration_ = NativeTray::RegisterClassEx(ClassWith(procedure));
+    }
+
+    static WNDCLASSEX ClassWith(const WndProc& procedure) {
         WNDCLASSEX windowClass;
         windowClass.cbSize = sizeof(WNDCLASSEX);
         windowClass.lpfnWndProc = &procedure;
         windowClass.hInstance = NativeTray::GetModuleHandle(nullptr);
         windowClass.lpszClassName = ClassNameUtf16;
-        firstRegistration_ = NativeTray::RegisterClassEx(windowClass);
-        secondRegistration_ = NativeTray::RegisterClassEx(windowClass);
+        return windowClass;
     }
 
     void SetUp() override {
@@ -95,6 +99,22 @@ TEST_F(NativeTrayContract, AClassRegistersOnceAndOnlyARegisteredClassMakesAWindo
                                              NativeTray::GetModuleHandle(nullptr), 0));
 }
 
+TEST_F(NativeTrayContract, ASecondRegistrationWithAnotherProcedureFailsAndTheClassKeepsItsFirst) {
+    static std::vector<std::uint32_t> toTheOther;
+    static const WndProc other = [](TrayHwnd hwnd, std::uint32_t message, TrayWparam wParam,
+                                    TrayLparam lParam) -> TrayLresult {
+        toTheOther.push_back(message);
+        return NativeTray::DefWindowProc(hwnd, message, wParam, lParam);
+    };
+
+    EXPECT_EQ(0, NativeTray::RegisterClassEx(ClassWith(other)));
+
+    const TrayHwnd hwnd = window_.release();
+    EXPECT_NE(0, NativeTray::DestroyWindow(hwnd));
+    EXPECT_EQ((std::vector<Received>{{hwnd, Wm::Destroy, 0, 0}}), received_);
+    EXPECT_EQ(std::vector<std::uint32_t>{}, toTheOther);
+}
+
 TEST_F(NativeTrayContract, PostedMessagesArriveInOrderBeforeTheQuitAndPeekTakesOnlyItsRange) {
     const TrayHwnd hwnd = Window();
     const std::uint32_t request = Wm::App + 2;
@@ -125,14 +145,14 @@ TEST_F(NativeTrayContract, PostedMessagesArriveInOrderBeforeTheQuitAndPeekTakesO
 }
 
 TEST_F(NativeTrayContract, TheDefaultProcedureDestroysAWindowOnCloseAndADestroyedWindowTakesNothing) {
-    const TrayHwnd hwnd = Window();
+    // The close destroys the window, so the owner lets go of it.
+    const TrayHwnd hwnd = window_.release();
 
     EXPECT_EQ(0, NativeTray::DefWindowProc(hwnd, Wm::Close, 0, 0));
 
     EXPECT_EQ((std::vector<Received>{{hwnd, Wm::Destroy, 0, 0}}), received_);
     EXPECT_EQ(0, NativeTray::DestroyWindow(hwnd));
     EXPECT_EQ(0, NativeTray::PostMessage(hwnd, Wm::User, 0, 0));
-    window_.release();
 }
 
 TEST_F(NativeTrayContract, DestroyingTheWindowSendsWmDestroyBeforeItReturns) {

@@ -8,7 +8,9 @@ namespace quorvane::wintest {
 // windows.h, so it is not included here).
 constexpr ::UINT TrayIconMessage = 0x8001;
 
-inline ::HWND FindTrayWindow() { return ::FindWindowW(L"QuorvaneTrayWnd", nullptr); }
+constexpr wchar_t TrayClassName[] = L"QuorvaneTrayWnd";
+
+inline ::HWND FindTrayWindow() { return ::FindWindowW(TrayClassName, nullptr); }
 
 inline ::HWND FindVisibleMenu() {
     const ::HWND menu = ::FindWindowW(L"#32768", nullptr);

@@ -116,6 +116,8 @@ TEST_F(TrayMenuTest, ShowsTheMenuAtTheCursorAsForegroundAndRunsTheChoiceAfterItI
     EXPECT_EQ(-1500, menu.X);
     EXPECT_EQ(300, menu.Y);
     EXPECT_EQ(tray.Hwnd(), menu.Owner);
+    EXPECT_EQ(0, menu.Reserved);
+    EXPECT_FALSE(menu.GotRectangle);
     EXPECT_TRUE(menu.OwnerWasForeground);
     const std::vector<SimMessage> posted = Shell().Posted();
     ASSERT_EQ(1u, posted.size());

@@ -74,6 +74,14 @@ TEST_F(TrayRunTest, MakesTheHiddenWindowThenTheIconThenTheHotkeysThenLoops) {
     EXPECT_EQ((std::vector<std::string>{"RegisterClassEx", "CreateWindowEx", "Shell_NotifyIcon", "RegisterHotKey",
                                         "GetMessage"}),
               std::vector<std::string>(order.begin(), order.begin() + 5));
+    // The loop takes every message of the thread: no window, no range.
+    const std::vector<SimMessageFilter> filters = Shell().GetMessageFilters();
+    ASSERT_FALSE(filters.empty());
+    for (const SimMessageFilter& filter : filters) {
+        EXPECT_EQ(0u, filter.Hwnd);
+        EXPECT_EQ(0u, filter.Min);
+        EXPECT_EQ(0u, filter.Max);
+    }
 }
 
 TEST_F(TrayRunTest, TheIconIsAddedWithItsRecordAndRemovedWithTheSameOneAtTheEnd) {
@@ -89,6 +97,8 @@ TEST_F(TrayRunTest, TheIconIsAddedWithItsRecordAndRemovedWithTheSameOneAtTheEnd)
     const NOTIFYICONDATA& added = calls[0].Data;
     EXPECT_EQ(0u, calls[0].Message);
     EXPECT_EQ(296u, added.cbSize);
+    EXPECT_EQ(0u, added.gap0);
+    EXPECT_EQ(0u, added.gap1);
     EXPECT_EQ(tray.Hwnd(), added.hWnd);
     EXPECT_EQ(1u, added.uID);
     EXPECT_EQ(7u, added.uFlags);
@@ -268,6 +278,12 @@ TEST_F(TrayRunTest, TheIconComesFromTheFileBesideTheExecutableElseTheApplication
         RunThrough(tray, {});
 
         EXPECT_EQ(row.loadable ? loaded : SimShell::ApplicationIcon, Shell().IconCalls().at(0).Data.hIcon);
+        const std::vector<SimLoadIconCall> fallbacks = Shell().LoadIconCalls();
+        ASSERT_EQ(row.loadable ? 0u : 1u, fallbacks.size());
+        if (!fallbacks.empty()) {
+            EXPECT_EQ(0u, fallbacks[0].Instance);
+            EXPECT_EQ(32512u, fallbacks[0].ResourceId);  // IDI_APPLICATION
+        }
         const std::vector<SimLoadImageCall> loads = Shell().LoadImageCalls();
         ASSERT_EQ(row.loadImageCalls, loads.size());
         if (!loads.empty()) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -85,6 +86,52 @@ TEST_F(TrayWindowProcedureTest, MessagesOfTheTableRunTheirCallbacksAndOthersGoTo
             EXPECT_EQ(row.wParam, defaults[0].WParam);
             EXPECT_EQ(row.lParam, defaults[0].LParam);
         }
+    }
+}
+
+// The numbers written out as Windows and the shell send them: the tray's own names for them
+// would move along with a wrong value.
+TEST_F(TrayWindowProcedureTest, EachMessageNumberWindowsSendsReachesItsHandler) {
+    struct Row {
+        const char* name;
+        std::uint32_t message;
+        TrayWparam wParam;
+        TrayLparam lParam;
+        std::vector<std::string> effects;
+    };
+    const std::vector<Row> rows = {
+        {"WM_DESTROY", 0x0002, 0, 0, {"icon call 2", "quit 0"}},
+        {"WM_DISPLAYCHANGE", 0x007E, 32, 0, {"display change"}},
+        {"WM_HOTKEY", 0x0312, 4, 0, {"hotkey 4"}},
+        {"icon callback with WM_CONTEXTMENU", 0x8001, 0, 0x007B, {"menu"}},
+        {"icon callback with WM_RBUTTONUP", 0x8001, 0, 0x0205, {"menu"}},
+        {"icon callback with WM_LBUTTONDBLCLK", 0x8001, 0, 0x0203, {"double click"}},
+        {"hotkey refresh", 0x8002, 0, 0, {"hotkey map"}},
+        {"the application message after the refresh", 0x8003, 0, 0, {"default"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartCase();
+        TrayCallbacks callbacks;
+        callbacks.Hotkeys = [&callbacks] {
+            callbacks.Events.push_back("hotkey map");
+            return std::optional<TrayManager::HotkeyMap>{};
+        };
+        TrayManager tray = callbacks.MakeTray();
+        std::vector<std::string> effects;
+        RunThrough(tray, {[&] {
+                       Shell().ClearRecords();
+                       callbacks.Events.clear();
+                       Shell().Send(row.message, row.wParam, row.lParam);
+                       effects = callbacks.Events;
+                       if (!Shell().Menus().empty()) effects.push_back("menu");
+                       for (const SimIconCall& call : Shell().IconCalls()) {
+                           effects.push_back("icon call " + std::to_string(call.Message));
+                       }
+                       if (const auto quit = Shell().QuitCode()) effects.push_back("quit " + std::to_string(*quit));
+                       if (!Shell().DefWindowProcCalls().empty()) effects.push_back("default");
+                   }});
+        EXPECT_EQ(row.effects, effects);
     }
 }
 

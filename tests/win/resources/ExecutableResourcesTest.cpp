@@ -16,13 +16,7 @@
 namespace quorvane {
 namespace {
 
-struct ModuleHandleTraits {
-    using Handle = HMODULE;
-    static Handle Empty() { return nullptr; }
-    static bool IsValid(Handle h) { return h != nullptr; }
-    static void Close(Handle h) { ::FreeLibrary(h); }
-};
-using UniqueModule = UniqueHandle<ModuleHandleTraits>;
+using UniqueModule = UniqueHandle<NullableHandleTraits<::HMODULE, &::FreeLibrary>>;
 
 const std::vector<int> IconSizes{16, 24, 32, 48, 64, 128, 256};
 

@@ -98,6 +98,12 @@ protected:
         WinTempDataRoot::SetUp();
         StartLog();
     }
+    // Windows keeps a class's first window procedure, which would still lead to this
+    // test's tray: the next test's tray registers the class anew.
+    void TearDown() override {
+        ::UnregisterClassW(TrayClassName, ::GetModuleHandleW(nullptr));
+        WinTempDataRoot::TearDown();
+    }
 
     static std::vector<std::string> LogLines() { return LogLevelLines(LogText()); }
 

@@ -45,8 +45,8 @@ TrayLresult NativeTray::DefWindowProc(TrayHwnd hwnd, std::uint32_t message, Tray
 
 std::int32_t NativeTray::DestroyWindow(TrayHwnd hwnd) { return Shell().DestroyWindow(hwnd); }
 
-std::int32_t NativeTray::GetMessage(MSG* message, TrayHwnd, std::uint32_t, std::uint32_t) {
-    return Shell().GetMessage(message);
+std::int32_t NativeTray::GetMessage(MSG* message, TrayHwnd hwnd, std::uint32_t filterMin, std::uint32_t filterMax) {
+    return Shell().GetMessage(message, SimMessageFilter{hwnd, filterMin, filterMax});
 }
 
 std::int32_t NativeTray::PeekMessage(MSG* message, TrayHwnd hwnd, std::uint32_t filterMin, std::uint32_t filterMax,
@@ -93,8 +93,8 @@ std::int32_t NativeTray::AppendMenu(TrayHmenu menu, std::uint32_t flags, std::ui
 }
 
 std::uint32_t NativeTray::TrackPopupMenu(TrayHmenu menu, std::uint32_t flags, std::int32_t x, std::int32_t y,
-                                         std::int32_t, TrayHwnd hwnd, const RECT*) {
-    return Shell().TrackPopupMenu(menu, flags, x, y, hwnd);
+                                         std::int32_t reserved, TrayHwnd hwnd, const RECT* rect) {
+    return Shell().TrackPopupMenu(menu, flags, x, y, reserved, hwnd, rect);
 }
 
 std::int32_t NativeTray::DestroyMenu(TrayHmenu menu) { return Shell().DestroyMenu(menu); }

@@ -38,7 +38,9 @@ void SimShell::ClearRecords() {
     state_->Calls.clear();
     state_->IconCalls.clear();
     state_->HotkeyCalls.clear();
+    state_->LoadIconCalls.clear();
     state_->LoadImageCalls.clear();
+    state_->GetMessageFilters.clear();
     state_->Posts.clear();
     state_->Defaults.clear();
     std::erase_if(state_->Menus, [](const SimMenu& menu) { return menu.Destroyed; });
@@ -188,9 +190,19 @@ std::vector<SimMessage> SimShell::DefWindowProcCalls() const {
     return state_->Defaults;
 }
 
+std::vector<SimLoadIconCall> SimShell::LoadIconCalls() const {
+    std::lock_guard lock(mutex_);
+    return state_->LoadIconCalls;
+}
+
 std::vector<SimLoadImageCall> SimShell::LoadImageCalls() const {
     std::lock_guard lock(mutex_);
     return state_->LoadImageCalls;
+}
+
+std::vector<SimMessageFilter> SimShell::GetMessageFilters() const {
+    std::lock_guard lock(mutex_);
+    return state_->GetMessageFilters;
 }
 
 std::vector<TrayHicon> SimShell::LoadedIcons() const {
@@ -273,9 +285,10 @@ std::int32_t SimShell::DestroyWindow(TrayHwnd hwnd) {
     return 1;
 }
 
-std::int32_t SimShell::GetMessage(MSG* message) {
+std::int32_t SimShell::GetMessage(MSG* message, const SimMessageFilter& filter) {
     std::unique_lock lock(mutex_);
     state_->Calls.push_back("GetMessage");
+    state_->GetMessageFilters.push_back(filter);
     if (state_->FailNextGetMessage) {
         state_->FailNextGetMessage = false;
         return -1;
@@ -378,6 +391,7 @@ std::int32_t SimShell::PostMessage(const SimMessage& message) {
 TrayHicon SimShell::LoadIcon(TrayHinstance instance, std::uintptr_t resourceId) {
     std::lock_guard lock(mutex_);
     state_->Calls.push_back("LoadIcon");
+    state_->LoadIconCalls.push_back(SimLoadIconCall{instance, resourceId});
     return instance == 0 && resourceId == IdiApplication ? ApplicationIcon : 0;
 }
 
@@ -437,7 +451,7 @@ std::int32_t SimShell::AppendMenu(TrayHmenu handle, SimMenuItem item) {
 }
 
 std::uint32_t SimShell::TrackPopupMenu(TrayHmenu handle, std::uint32_t flags, std::int32_t x, std::int32_t y,
-                                       TrayHwnd hwnd) {
+                                       std::int32_t reserved, TrayHwnd hwnd, const RECT* rect) {
     SimMenu shown;
     std::function<std::uint32_t(const SimMenu&)> chooser;
     std::uint32_t chosen = 0;
@@ -451,6 +465,8 @@ std::uint32_t SimShell::TrackPopupMenu(TrayHmenu handle, std::uint32_t flags, st
         menu->X = x;
         menu->Y = y;
         menu->Owner = hwnd;
+        menu->Reserved = reserved;
+        menu->GotRectangle = rect != nullptr;
         menu->OwnerWasForeground = state_->Foreground == hwnd;
         shown = *menu;
         chooser = state_->Chooser;

@@ -70,6 +70,8 @@ struct SimMenu {
     std::uint32_t TrackFlags = 0;
     std::int32_t X = 0, Y = 0;
     TrayHwnd Owner = 0;
+    std::int32_t Reserved = 0;
+    bool GotRectangle = false;
     bool OwnerWasForeground = false;  // at the TrackPopupMenu call
     std::uint32_t Result = 0;         // what TrackPopupMenu returned
     bool Destroyed = false;
@@ -93,6 +95,11 @@ struct SimMessageFilter {
         return (Hwnd == 0 || message.Hwnd == Hwnd) &&
                (anyMessage || (message.Message >= Min && message.Message <= Max));
     }
+};
+
+struct SimLoadIconCall {
+    TrayHinstance Instance = 0;
+    std::uintptr_t ResourceId = 0;
 };
 
 struct SimLoadImageCall {
@@ -120,8 +127,9 @@ public:
 
     static SimShell& Instance();
     void Reset();
-    // Empties the call records (calls, icon, hotkey and LoadImage calls, posts, default
-    // procedure calls, menus) and keeps the state: classes, windows, icons, hotkeys, queue.
+    // Empties the call records (calls, icon, hotkey, LoadIcon, LoadImage and GetMessage
+    // calls, posts, default procedure calls, menus) and keeps the state: classes, windows,
+    // icons, hotkeys, queue.
     void ClearRecords();
 
     // Failures and conditions to inject.
@@ -166,7 +174,10 @@ public:
     std::vector<SimMenu> Menus() const;      // every popup menu created, in order
     std::vector<SimMessage> Posted() const;  // every PostMessage, also failed ones
     std::vector<SimMessage> DefWindowProcCalls() const;
+    std::vector<SimLoadIconCall> LoadIconCalls() const;
     std::vector<SimLoadImageCall> LoadImageCalls() const;
+    // The window and range of every GetMessage; the queue is read whole whatever they are.
+    std::vector<SimMessageFilter> GetMessageFilters() const;
     // Icons that LoadImage made and DestroyIcon has not destroyed, one entry per load.
     std::vector<TrayHicon> LoadedIcons() const;
     TrayHwnd ForegroundWindow() const;
@@ -183,7 +194,7 @@ private:
     TrayHwnd CreateWindow(SimTrayWindow window);
     TrayLresult DefaultProcedure(const SimMessage& message);
     std::int32_t DestroyWindow(TrayHwnd hwnd);
-    std::int32_t GetMessage(MSG* message);
+    std::int32_t GetMessage(MSG* message, const SimMessageFilter& filter);
     // Never waits and runs no script step.
     std::int32_t PeekMessage(MSG* message, const SimMessageFilter& filter, std::uint32_t removeFlags);
     TrayLresult DispatchMessage(const MSG& message);
@@ -196,7 +207,8 @@ private:
     std::int32_t SetForegroundWindow(TrayHwnd hwnd);
     TrayHmenu CreatePopupMenu();
     std::int32_t AppendMenu(TrayHmenu menu, SimMenuItem item);
-    std::uint32_t TrackPopupMenu(TrayHmenu menu, std::uint32_t flags, std::int32_t x, std::int32_t y, TrayHwnd hwnd);
+    std::uint32_t TrackPopupMenu(TrayHmenu menu, std::uint32_t flags, std::int32_t x, std::int32_t y,
+                                 std::int32_t reserved, TrayHwnd hwnd, const RECT* rect);
     std::int32_t DestroyMenu(TrayHmenu menu);
     std::int32_t NotifyIcon(std::uint32_t message, const NOTIFYICONDATA& data);
     std::int32_t RegisterHotKey(TrayHwnd hwnd, std::int32_t id, std::uint32_t modifiers, std::uint32_t virtualKey);

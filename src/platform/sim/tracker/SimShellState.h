@@ -36,7 +36,9 @@ struct SimShell::State {
     std::vector<SimHotkeyCall> HotkeyCalls;
     std::vector<SimHotkey> Hotkeys;
     std::map<std::string, TrayHicon> IconFiles;
+    std::vector<SimLoadIconCall> LoadIconCalls;
     std::vector<SimLoadImageCall> LoadImageCalls;
+    std::vector<SimMessageFilter> GetMessageFilters;
     std::vector<TrayHicon> LoadedIcons;
     POINT Cursor{};
     std::uint32_t ChosenCommand = 0;

@@ -79,13 +79,6 @@ void WriteAllOrThrow(UniqueKernelHandle file, const std::string& path, std::stri
     }
 }
 
-// The folder above with its separator; empty when there is none.
-std::string ParentOf(const std::string& path) {
-    const std::size_t separator = PathText::LastSeparator(PathText::WithoutTrailing(path));
-    if (separator == std::string_view::npos) return {};
-    return path.substr(0, separator + 1);
-}
-
 }  // namespace
 
 char FileSystem::Separator() { return '\\'; }
@@ -109,8 +102,8 @@ void FileSystem::CreateDirectories(const std::string& path) {
     // Checked first, so that no parent of a path that names no folder is made.
     const std::wstring native = NativePath(path);
     if (DirectoryExists(path)) return;
-    const std::string parent = ParentOf(path);
-    if (!parent.empty() && parent != path && !DirectoryExists(parent)) CreateDirectories(parent);
+    const std::string parent(PathText::ParentFolder(path));
+    if (!parent.empty() && !DirectoryExists(parent)) CreateDirectories(parent);
     if (::CreateDirectoryW(native.c_str(), nullptr)) return;
     const DWORD error = ::GetLastError();
     // Another process may have made it meanwhile.

@@ -62,6 +62,13 @@ static_assert(Tpm::RightButton == TPM_RIGHTBUTTON && Tpm::ReturnCmd == TPM_RETUR
 static_assert(Mod::Alt == MOD_ALT && Mod::Control == MOD_CONTROL && Mod::NoRepeat == MOD_NOREPEAT);
 static_assert(Pm::Remove == PM_REMOVE);
 static_assert(Lr::LoadFromFile == LR_LOADFROMFILE && Lr::DefaultSize == LR_DEFAULTSIZE && ImageIcon == IMAGE_ICON);
+// IDI_APPLICATION is the pointer MAKEINTRESOURCEW makes of the id, which no constant
+// expression can read back; here it gives the id itself.
+#pragma push_macro("MAKEINTRESOURCEW")
+#undef MAKEINTRESOURCEW
+#define MAKEINTRESOURCEW(id) (id)
+static_assert(IdiApplication == IDI_APPLICATION);
+#pragma pop_macro("MAKEINTRESOURCEW")
 
 static_assert(sizeof(MSG) == sizeof(::MSG));
 static_assert(offsetof(MSG, message) == offsetof(::MSG, message) && offsetof(MSG, wParam) == offsetof(::MSG, wParam));
@@ -128,8 +135,10 @@ std::uint16_t NativeTray::RegisterClassEx(const WNDCLASSEX& windowClass) {
     native.lpszMenuName = reinterpret_cast<const wchar_t*>(windowClass.lpszMenuName);
     native.lpszClassName = reinterpret_cast<const wchar_t*>(windowClass.lpszClassName);
     native.hIconSm = reinterpret_cast<::HICON>(windowClass.hIconSm);
-    if (windowClass.lpfnWndProc != nullptr) RegisteredWndProc() = *windowClass.lpfnWndProc;
-    return ::RegisterClassExW(&native);
+    const ::ATOM atom = ::RegisterClassExW(&native);
+    // A refused registration, such as a second one of the class, leaves the class as it was.
+    if (atom != 0 && windowClass.lpfnWndProc != nullptr) RegisteredWndProc() = *windowClass.lpfnWndProc;
+    return atom;
 }
 
 TrayHwnd NativeTray::CreateWindowEx(std::uint32_t exStyle, std::string_view className, std::string_view windowName,
