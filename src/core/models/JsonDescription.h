@@ -160,13 +160,12 @@ constexpr bool HasDistinctNames(const std::tuple<Members...>& members) {
         members);
 }
 
-static_assert(HasDistinctNames(JsonDescription<AppSettings>::Members), "AppSettings lists a JSON name twice");
-static_assert(HasDistinctNames(JsonDescription<Workspace>::Members), "Workspace lists a JSON name twice");
-static_assert(HasDistinctNames(JsonDescription<MonitorInfoModel>::Members), "MonitorInfoModel lists a JSON name twice");
-static_assert(HasDistinctNames(JsonDescription<RectModel>::Members), "RectModel lists a JSON name twice");
-static_assert(HasDistinctNames(JsonDescription<WindowEntry>::Members), "WindowEntry lists a JSON name twice");
-static_assert(HasDistinctNames(JsonDescription<WindowMatchKey>::Members), "WindowMatchKey lists a JSON name twice");
-static_assert(HasDistinctNames(JsonDescription<LaunchInfo>::Members), "LaunchInfo lists a JSON name twice");
-static_assert(HasDistinctNames(JsonDescription<PlacementInfo>::Members), "PlacementInfo lists a JSON name twice");
+// The members of a type's description, as the reader and the writer walk them: every
+// description they use is checked here, a new one included.
+template <class T>
+constexpr const auto& MembersOf() {
+    static_assert(HasDistinctNames(JsonDescription<T>::Members), "a JSON description lists one name twice");
+    return JsonDescription<T>::Members;
+}
 
 }  // namespace quorvane

@@ -37,7 +37,7 @@ template <class T>
 void JsonReader::Read(T& object) {
     ReadObject(LoneSurrogates::Refuse, [&](std::string_view name) {
         return std::apply([&](const auto&... member) { return (ReadMember(member, name, object) || ...); },
-                          JsonDescription<T>::Members);
+                          MembersOf<T>());
     });
 }
 

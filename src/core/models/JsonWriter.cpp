@@ -72,7 +72,7 @@ std::string JsonWriter::Write(const Workspace& workspace) {
 template <class T>
 void JsonWriter::WriteObject(const T& object) {
     BeginObject();
-    std::apply([&](const auto&... member) { (WriteMemberOf(member, object), ...); }, JsonDescription<T>::Members);
+    std::apply([&](const auto&... member) { (WriteMemberOf(member, object), ...); }, MembersOf<T>());
     EndObject();
 }
 
